@@ -1,0 +1,27 @@
+# Thin wrapper over CMake. `make` builds, `make run` starts the reader,
+# `make test` builds everything (plain and with sanitizers) and runs every test.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all run test test-deps clean
+
+all:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: all
+	./$(BUILD)/zine80
+
+test-deps:
+	@bash scripts/test-deps.sh
+
+test: test-deps all
+	cmake -S . -B $(ASAN_BUILD) -DZINE80_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,35 @@
+// The screen's cells and the text cursor: adapter detection, direct cell
+// writes with the CGA retrace wait, bright backgrounds or blinking, cursor
+// position and shape.
+#pragma once
+
+#include <cstdint>
+
+#include "console/short_string.h"
+
+using Attribute = uint8_t;
+
+extern uint16_t videoSegment;   // B000h or B800h
+extern uint16_t targetSegment;  // where WriteAt writes: the real screen
+extern uint16_t targetOffset;   // added to every cell offset: 0
+extern uint8_t snowCheck;       // bit 0: wait for a retrace before each store
+extern uint8_t showStartLine;   // first scan line of the visible cursor
+
+void DetectVideo();
+// Cursor start-up: showStartLine from videoSegment.
+void StartCursor();
+bool IsEgaVga();
+bool IsColourScreen();
+Attribute MakeAttr(uint8_t fg, uint8_t bg);
+// Writes Length(text) cells from (col, row) on, row after row, with no
+// clipping; the cursor does not move.
+void WriteAt(uint8_t col, uint8_t row, Attribute attr, const ShortString& text);
+void SetBrightBackgrounds(uint8_t adapterType);
+void SetBlinking(uint8_t adapterType);
+void SetCursorPos(uint8_t col, uint8_t row);
+uint8_t CursorCol();
+uint8_t CursorRow();
+void SetCursorShape(uint8_t startLine, uint8_t endLine);
+void ShowCursor();
+void HideCursor();
+ShortString Replicate(uint8_t ch, uint8_t n);

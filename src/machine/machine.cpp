@@ -1,0 +1,3 @@
+#include "machine/machine.h"
+
+Machine* machine = nullptr;

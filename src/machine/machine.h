@@ -1,0 +1,116 @@
+// The PC as the console layer sees it: video memory, the BIOS services, two
+// I/O ports, one word of low memory, the keyboard, the printer, the bell, a
+// clock, files and the way the program ends. Everything above src/machine
+// reaches the hardware through this interface only, so the same console code
+// runs on the simulated PC (tests, zine80-sim) and on the terminal PC (zine80).
+#pragma once
+
+#include <cstdint>
+
+// The four general registers of a BIOS call; only what our calls use.
+struct Registers {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+
+  uint8_t Ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t Al() const { return static_cast<uint8_t>(ax & 0xFF); }
+  uint8_t Bh() const { return static_cast<uint8_t>(bx >> 8); }
+  uint8_t Bl() const { return static_cast<uint8_t>(bx & 0xFF); }
+  uint8_t Ch() const { return static_cast<uint8_t>(cx >> 8); }
+  uint8_t Cl() const { return static_cast<uint8_t>(cx & 0xFF); }
+  uint8_t Dh() const { return static_cast<uint8_t>(dx >> 8); }
+  uint8_t Dl() const { return static_cast<uint8_t>(dx & 0xFF); }
+  void SetAh(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void SetAl(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+};
+
+// Segments of the two kinds of text screen.
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint16_t kColourSegment = 0xB800;
+// 80 x 25 cells of two bytes each.
+constexpr uint16_t kScreenBytes = 4000;
+
+// I/O result codes that file operations hand back (0 is success).
+constexpr int kIoFileNotFound = 2;
+constexpr int kIoPathNotFound = 3;
+constexpr int kIoAccessDenied = 5;
+constexpr int kIoDiskWrite = 101;         // a disk write that did not take every byte
+constexpr int kIoDeviceBase = 150;        // 150 + the critical-error code of a device
+constexpr int kIoDeviceWriteFault = 160;  // 150 + 10: write fault (printer off line)
+constexpr int kIoDeviceNotReady = 152;    // 150 + 2: device not ready
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // --- Video -------------------------------------------------------------
+  // BIOS video services, interrupt 10h. The functions used are 00h (set mode,
+  // clears the screen), 01h (cursor shape), 02h (cursor position), 03h (read
+  // cursor position and shape), 06h/07h (scroll a window up/down), 08h (read
+  // the character and attribute under the cursor), 0Fh (read mode), 10h/03h
+  // (bit 7: blink or bright background), 12h and 1Ch (EGA/VGA probes).
+  // Registers not set by a function keep their values, as on a PC.
+  virtual void VideoBios(Registers& r) = 0;
+  // One 16-bit store into video memory: character in the low byte, attribute
+  // in the high byte. A store outside the 4,000 bytes of the screen is dropped.
+  virtual void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) = 0;
+  virtual uint16_t LoadVideoWord(uint16_t segment, uint16_t offset) = 0;
+  virtual uint8_t PortIn(uint16_t port) = 0;
+  virtual void PortOut(uint16_t port, uint8_t value) = 0;
+  // Masking of maskable interrupts (CLI / STI) around a retrace-timed store.
+  virtual void DisableInterrupts() = 0;
+  virtual void EnableInterrupts() = 0;
+
+  // --- Memory and mouse ----------------------------------------------------
+  // A 16-bit word of conventional memory; used for the interrupt vector table.
+  virtual uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset) = 0;
+  // The mouse driver, interrupt 33h.
+  virtual void MouseDriver(Registers& r) = 0;
+
+  // --- Keyboard ------------------------------------------------------------
+  // Interrupt 16h function 01h: true when a key word is waiting.
+  virtual bool KeyWaiting() = 0;
+  // Interrupt 16h function 00h: waits for a key and returns its BIOS word,
+  // scan code in the high byte and ASCII code in the low byte.
+  virtual uint16_t ReadKey() = 0;
+  // True once Ctrl-Break has been pressed; the flag stays set.
+  virtual bool BreakPending() = 0;
+
+  // --- Sound, time ---------------------------------------------------------
+  virtual void Bell() = 0;
+  // Waits ms milliseconds. Keys typed meanwhile stay queued.
+  virtual void Sleep(uint16_t ms) = 0;
+
+  // --- Printer -------------------------------------------------------------
+  // Interrupt 17h function 02h: the status byte of printer `printer` (0 = LPT1).
+  virtual uint8_t PrinterStatus(uint8_t printer) = 0;
+
+  // --- Files ---------------------------------------------------------------
+  // Opens `name` (NUL-terminated, as the user typed it) for reading when
+  // forWriting is false (the file must exist) or creates/empties it for
+  // writing. The device name LPT1 (any case) is the printer. Returns an I/O
+  // result code; on success sets handle and tells whether it is a device.
+  virtual int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) = 0;
+  // Writes count bytes; returns an I/O result code (kIoDiskWrite when the disk
+  // took fewer bytes, a device code when the printer failed).
+  virtual int FileWrite(int handle, const uint8_t* bytes, uint16_t count) = 0;
+  virtual int FileClose(int handle) = 0;
+
+  // --- Program -------------------------------------------------------------
+  // The command tail: the words of the command line joined by single spaces.
+  virtual const char* CommandTail() = 0;
+  // Each byte that the console writes as text output (not as direct cell
+  // stores). A terminal keeps the output since the last key read so that the
+  // program's last words can stand on the shell's screen after the end.
+  virtual void ConsoleEcho(uint8_t byte) = 0;
+  // Ends the program with the exit code. Does not return.
+  [[noreturn]] virtual void Exit(int code) = 0;
+  // Refuses to run: `message` (one line) goes to standard error, exit code 1.
+  [[noreturn]] virtual void Refuse(const char* message) = 0;
+};
+
+// The machine the program runs on; set by each executable's main (or a test)
+// before anything else runs.
+extern Machine* machine;

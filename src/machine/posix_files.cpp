@@ -1,0 +1,60 @@
+#include "machine/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "machine/machine.h"
+
+namespace {
+
+int CodeFor(int error, bool forWriting) {
+  switch (error) {
+    case ENOENT:
+      return forWriting ? kIoPathNotFound : kIoFileNotFound;
+    case ENOTDIR:
+      return kIoPathNotFound;
+    default:
+      return kIoAccessDenied;
+  }
+}
+
+}  // namespace
+
+bool IsPrinterName(const char* name) {
+  return strcasecmp(name, "LPT1") == 0;
+}
+
+int OpenDiskFile(const char* name, bool forWriting, int& fd) {
+  if (name[0] == '\0') return kIoFileNotFound;
+  int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+  int f = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (f < 0) return CodeFor(errno, forWriting);
+  // Only regular files, FIFOs and character devices are files here; a
+  // folder is not.
+  struct stat st;
+  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(f);
+    return kIoAccessDenied;
+  }
+  fd = f;
+  return 0;
+}
+
+int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kIoDiskWrite;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int CloseDiskFile(int fd) {
+  return close(fd) == 0 ? 0 : kIoDiskWrite;
+}

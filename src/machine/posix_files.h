@@ -1,0 +1,14 @@
+// Disk files for both machines: open, create, write and close on the host's
+// file system, with the host's errors turned into I/O result codes.
+#pragma once
+
+#include <cstdint>
+
+// Opens an existing regular file for reading, or creates/empties one for
+// writing. Returns 0 and the descriptor, or an I/O result code.
+int OpenDiskFile(const char* name, bool forWriting, int& fd);
+// Writes all bytes; kIoDiskWrite when fewer reached the file.
+int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count);
+int CloseDiskFile(int fd);
+// True when name is the printer device LPT1, in any case.
+bool IsPrinterName(const char* name);

@@ -1,0 +1,379 @@
+#include "machine/sim_machine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "machine/cp437.h"
+#include "machine/posix_files.h"
+
+namespace {
+
+// Thrown when a run ends; caught by RunPart. The core itself never throws.
+struct SimRunEnd {};
+
+constexpr int kPrinterHandle = -1;
+
+std::string Hex4(uint16_t v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", v);
+  return b;
+}
+
+std::string Hex2(uint8_t v) {
+  char b[4];
+  std::snprintf(b, sizeof b, "%02X", v);
+  return b;
+}
+
+}  // namespace
+
+SimMachine::SimMachine(SimConfig config) : config_(std::move(config)) {
+  mode_ = config_.adapter == SimAdapter::Mono ? 7 : 3;
+  if (config_.answeringProbe < 0)
+    config_.answeringProbe = config_.adapter == SimAdapter::Vga ? 1 : 0;
+  if (config_.adapter == SimAdapter::Mono) {
+    cursorStart_ = 11;
+    cursorEnd_ = 12;
+  }
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    memory_[i] = ' ';
+    memory_[i + 1] = config_.startAttr;
+  }
+}
+
+SimResult SimMachine::RunPart(const std::function<void()>& body) {
+  Machine* previous = machine;
+  machine = this;
+  result_ = SimResult{};
+  try {
+    body();
+  } catch (const SimRunEnd&) {
+  }
+  machine = previous;
+  return result_;
+}
+
+void SimMachine::EndRun(bool exited, int code) {
+  result_.exited = exited;
+  result_.code = code;
+  if (config_.output) {
+    Emit(Dump(config_.dumpFormat));
+    Emit(exited ? "exit " + std::to_string(code) : std::string("waiting"));
+  }
+  throw SimRunEnd{};
+}
+
+void SimMachine::Record(const std::string& entry) {
+  if (config_.record) log_.push_back(entry);
+}
+
+void SimMachine::Emit(const std::string& line) {
+  if (config_.output) config_.output(line);
+}
+
+uint16_t SimMachine::Segment() const {
+  return config_.adapter == SimAdapter::Mono ? kMonoSegment : kColourSegment;
+}
+
+uint8_t SimMachine::CharAt(int col, int row) const {
+  return memory_[(row - 1) * 160 + (col - 1) * 2];
+}
+
+uint8_t SimMachine::AttrAt(int col, int row) const {
+  return memory_[(row - 1) * 160 + (col - 1) * 2 + 1];
+}
+
+std::string SimMachine::RowText(int row) const {
+  std::string s;
+  for (int col = 1; col <= 80; ++col) {
+    char utf8[4];
+    int n = Cp437ToUtf8(CharAt(col, row), utf8);
+    s.append(utf8, static_cast<size_t>(n));
+  }
+  return s;
+}
+
+bool SimMachine::CursorShown() const {
+  return !(cursorStart_ & 0x20) && cursorStart_ <= cursorEnd_;
+}
+
+std::string SimMachine::Dump(DumpFormat format) const {
+  std::string out;
+  if (format == DumpFormat::Text || format == DumpFormat::Cells) {
+    for (int row = 1; row <= 25; ++row) out += RowText(row) + "\n";
+  }
+  if (format == DumpFormat::Attr || format == DumpFormat::Cells) {
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) out += Hex2(AttrAt(col, row));
+      out += "\n";
+    }
+  }
+  out += "cursor " + std::to_string(CursorColumn()) + " " + std::to_string(CursorRowNumber()) +
+         (CursorShown() ? " shown\n" : " hidden\n");
+  out += brightBackgrounds_ ? "bit7 bright\n" : "bit7 blink\n";
+  out += "=====";
+  return out;
+}
+
+void SimMachine::AddKeys(const std::vector<SimKey>& keys) {
+  config_.keys.insert(config_.keys.end(), keys.begin(), keys.end());
+}
+
+void SimMachine::ScrollWindow(const Registers& r, bool up) {
+  int top = r.Ch(), left = r.Cl(), bottom = r.Dh(), right = r.Dl();
+  if (bottom > 24) bottom = 24;
+  if (right > 79) right = 79;
+  if (top > bottom || left > right) return;
+  int lines = r.Al();
+  int height = bottom - top + 1;
+  if (lines == 0 || lines > height) lines = height;
+  auto cell = [&](int row, int col) { return &memory_[row * 160 + col * 2]; };
+  if (up) {
+    for (int row = top; row <= bottom - lines; ++row) {
+      std::memmove(cell(row, left), cell(row + lines, left),
+                   static_cast<size_t>((right - left + 1) * 2));
+    }
+    for (int row = bottom - lines + 1; row <= bottom; ++row) {
+      for (int col = left; col <= right; ++col) {
+        cell(row, col)[0] = ' ';
+        cell(row, col)[1] = r.Bh();
+      }
+    }
+  } else {
+    for (int row = bottom; row >= top + lines; --row) {
+      std::memmove(cell(row, left), cell(row - lines, left),
+                   static_cast<size_t>((right - left + 1) * 2));
+    }
+    for (int row = top; row < top + lines; ++row) {
+      for (int col = left; col <= right; ++col) {
+        cell(row, col)[0] = ' ';
+        cell(row, col)[1] = r.Bh();
+      }
+    }
+  }
+}
+
+void SimMachine::VideoBios(Registers& r) {
+  Record("int10 ax=" + Hex4(r.ax) + " bx=" + Hex4(r.bx) + " cx=" + Hex4(r.cx) +
+         " dx=" + Hex4(r.dx));
+  bool ega = config_.adapter != SimAdapter::Mono && config_.answeringProbe != 0;
+  switch (r.Ah()) {
+    case 0x00:
+      // A monochrome adapter has only mode 7.
+      mode_ = config_.adapter == SimAdapter::Mono ? 7 : static_cast<uint8_t>(r.Al() & 0x7F);
+      for (int i = 0; i < kScreenBytes; i += 2) {
+        memory_[i] = ' ';
+        memory_[i + 1] = 0x07;
+      }
+      cursorCol_ = cursorRow_ = 0;
+      cursorStart_ = mode_ == 7 ? 11 : 6;
+      cursorEnd_ = mode_ == 7 ? 12 : 7;
+      brightBackgrounds_ = false;
+      break;
+    case 0x01:
+      cursorStart_ = r.Ch();
+      cursorEnd_ = r.Cl();
+      break;
+    case 0x02:
+      if (r.Dh() < 25 && r.Dl() < 80) {
+        cursorRow_ = r.Dh();
+        cursorCol_ = r.Dl();
+      }
+      break;
+    case 0x03:
+      r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorCol_);
+      r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
+      break;
+    case 0x06:
+    case 0x07:
+      ScrollWindow(r, r.Ah() == 0x06);
+      break;
+    case 0x08: {
+      int at = cursorRow_ * 160 + cursorCol_ * 2;
+      r.ax = static_cast<uint16_t>((memory_[at + 1] << 8) | memory_[at]);
+      break;
+    }
+    case 0x0F:
+      r.ax = static_cast<uint16_t>((80 << 8) | mode_);
+      r.bx = r.bx & 0x00FF;
+      break;
+    case 0x10:
+      if (ega && r.Al() == 0x03) brightBackgrounds_ = r.Bl() == 0;
+      break;
+    case 0x12:
+      if (r.Bl() == 0x32 && config_.answeringProbe == 2) r.SetAl(0x12);
+      if (r.Bl() == 0x10 && config_.answeringProbe == 3) r.cx = 0x0009;
+      break;
+    case 0x1C:
+      if (config_.answeringProbe == 1) r.SetAl(0x1C);
+      break;
+    default:
+      break;
+  }
+}
+
+void SimMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
+  if (segment != Segment() || offset >= kScreenBytes - 1) return;
+  memory_[offset] = static_cast<uint8_t>(word & 0xFF);
+  memory_[offset + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+uint16_t SimMachine::LoadVideoWord(uint16_t segment, uint16_t offset) {
+  if (segment != Segment() || offset >= kScreenBytes - 1) return 0xFFFF;
+  return static_cast<uint16_t>(memory_[offset] | (memory_[offset + 1] << 8));
+}
+
+uint8_t SimMachine::PortIn(uint16_t port) {
+  uint8_t value = 0xFF;
+  if (port == 0x3DA && !config_.statusPort.empty()) {
+    value = config_.statusPort[statusRead_ % config_.statusPort.size()];
+    ++statusRead_;
+  }
+  Record("in " + Hex4(port) + " " + Hex2(value));
+  return value;
+}
+
+void SimMachine::PortOut(uint16_t port, uint8_t value) {
+  Record("out " + Hex4(port) + " " + Hex2(value));
+  if (port == 0x3D8 && config_.adapter == SimAdapter::Cga) {
+    modeControl_ = value;
+    brightBackgrounds_ = !(value & 0x20);
+  }
+}
+
+void SimMachine::DisableInterrupts() {
+  Record("cli");
+}
+
+void SimMachine::EnableInterrupts() {
+  Record("sti");
+}
+
+uint16_t SimMachine::ReadMemoryWord(uint16_t segment, uint16_t offset) {
+  uint16_t value = (segment == 0 && offset == 0xCC) ? config_.mouseVector : 0;
+  Record("mem " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(value));
+  return value;
+}
+
+void SimMachine::MouseDriver(Registers& r) {
+  Record("int33 ax=" + Hex4(r.ax));
+  if (r.ax == 0) r.ax = config_.mouseResetAx;
+}
+
+bool SimMachine::HeadKeyAvailable() {
+  while (nextKey_ < config_.keys.size()) {
+    const SimKey& k = config_.keys[nextKey_];
+    if (k.kind == SimKey::Dump) {
+      Emit(Dump(config_.dumpFormat));
+      ++nextKey_;
+    } else if (k.kind == SimKey::WaitOutput) {
+      if (outputBytes_ < k.amount) return false;
+      ++nextKey_;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SimMachine::KeyWaiting() {
+  if (!HeadKeyAvailable()) return false;
+  if (config_.keys[nextKey_].kind == SimKey::Break) {
+    // Ctrl-Break empties the buffer and leaves the word 0000h in it.
+    breakPending_ = true;
+    ++nextKey_;
+    config_.keys.insert(config_.keys.begin() + static_cast<long>(nextKey_),
+                        SimKey{SimKey::Key, 0, 0});
+  }
+  return true;
+}
+
+uint16_t SimMachine::ReadKey() {
+  for (;;) {
+    if (KeyWaiting()) return config_.keys[nextKey_++].word;
+    if (nextKey_ >= config_.keys.size()) EndRun(false, 0);
+    // The program blocks on a read before the awaited output arrived: the
+    // held keys become available now.
+    ++nextKey_;
+  }
+}
+
+bool SimMachine::BreakPending() {
+  return breakPending_;
+}
+
+void SimMachine::Bell() {
+  ++bells_;
+  Record("bell");
+  Emit("bell");
+}
+
+void SimMachine::Sleep(uint16_t ms) {
+  delays_.push_back(ms);
+  Record("delay " + std::to_string(ms));
+  if (config_.output) {
+    std::string row = RowText(25);
+    Emit("delay " + std::to_string(ms) + ": " + row);
+  }
+}
+
+uint8_t SimMachine::PrinterStatus(uint8_t printer) {
+  Record("int17 ah=02 dx=" + Hex4(printer));
+  return printer == 0 ? config_.printerStatus : 0;
+}
+
+int SimMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
+  Record(std::string(forWriting ? "create " : "open ") + name);
+  if (IsPrinterName(name)) {
+    isDevice = true;
+    handle = kPrinterHandle;
+    if (forWriting) outputBytes_ = 0;
+    return 0;
+  }
+  isDevice = false;
+  int fd;
+  int code = OpenDiskFile(name, forWriting, fd);
+  if (code != 0) return code;
+  if (forWriting) outputBytes_ = 0;
+  handle = static_cast<int>(fds_.size());
+  fds_.push_back(fd);
+  return 0;
+}
+
+int SimMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
+  if (handle == kPrinterHandle) {
+    if (config_.printerWritesFail) return kIoDeviceWriteFault;
+    printed_.insert(printed_.end(), bytes, bytes + count);
+    if (!config_.printerFile.empty()) {
+      std::ofstream out(config_.printerFile, std::ios::binary | std::ios::app);
+      out.write(reinterpret_cast<const char*>(bytes), count);
+    }
+    outputBytes_ += count;
+    return 0;
+  }
+  if (handle < 0 || static_cast<size_t>(handle) >= fds_.size() || fds_[handle] < 0)
+    return kIoAccessDenied;
+  int code = WriteDiskFile(fds_[handle], bytes, count);
+  if (code == 0) outputBytes_ += count;
+  return code;
+}
+
+int SimMachine::FileClose(int handle) {
+  if (handle == kPrinterHandle) return 0;
+  if (handle < 0 || static_cast<size_t>(handle) >= fds_.size() || fds_[handle] < 0)
+    return kIoAccessDenied;
+  int code = CloseDiskFile(fds_[handle]);
+  fds_[handle] = -1;
+  return code;
+}
+
+void SimMachine::Exit(int code) {
+  EndRun(true, code);
+}
+
+void SimMachine::Refuse(const char* message) {
+  std::fprintf(stderr, "zine80: %s\n", message);
+  result_.refusal = message;
+  EndRun(true, 1);
+}

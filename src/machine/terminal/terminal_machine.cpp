@@ -1,0 +1,1 @@
+// The terminal PC; see terminal_machine.h.

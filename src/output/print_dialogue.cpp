@@ -1,0 +1,7 @@
+#include "output/print_dialogue.h"
+
+void PrintDocument() {}
+bool PrinterReady() {
+  return false;
+}
+void ShowPrintingBanner() {}

@@ -1,0 +1,1 @@
+// The issue builder's library.

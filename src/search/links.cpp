@@ -1,0 +1,3 @@
+#include "search/links.h"
+
+void FollowLink(uint8_t) {}

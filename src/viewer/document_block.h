@@ -1,0 +1,58 @@
+// The one document the executable carries, byte for byte as it lies in the
+// program's initialised data, and the byte values that have a meaning in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint16_t kTextCapacity = 63000;
+constexpr uint16_t kMaxLines = 6999;  // LineStarts has 7000 entries
+
+struct DocumentBlock {
+  uint8_t textLength[2];  // little-endian: the document's length plus one
+  uint8_t marker[6];      // 05h "ZZZZZ"; a builder finds the block by it
+  uint8_t text[kTextCapacity];
+  uint8_t defaultBarAttr;
+  uint8_t defaultNormalAttr;
+  uint8_t defaultHighlightAttr;
+};
+
+static_assert(sizeof(DocumentBlock) == 63011, "the block's layout is fixed");
+static_assert(offsetof(DocumentBlock, marker) == 2);
+static_assert(offsetof(DocumentBlock, text) == 8);
+static_assert(offsetof(DocumentBlock, defaultBarAttr) == 63008);
+static_assert(offsetof(DocumentBlock, defaultNormalAttr) == 63009);
+static_assert(offsetof(DocumentBlock, defaultHighlightAttr) == 63010);
+
+// The block in this executable. Its bytes are patched by the issue builder,
+// so every read goes through TheDocument(), which the compiler cannot see
+// through.
+extern DocumentBlock documentBlock;
+const DocumentBlock& TheDocument();
+
+inline uint16_t TextLengthOf(const DocumentBlock& b) {
+  return static_cast<uint16_t>(b.textLength[0] | (b.textLength[1] << 8));
+}
+
+// Byte values of the text.
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLinkMark = 15;
+
+inline bool IsStyleCode(uint8_t b) {
+  return b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17;
+}
+// The style codes that switch a style on (the rest switch one off).
+inline bool IsStyleOn(uint8_t b) {
+  return b == 3 || b == 6 || b == 16;
+}
+inline bool IsDigitChar(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+inline bool IsHeaderLetter(uint8_t b) {
+  return b == '#' || b == 'f' || b == 'p';
+}
+
+// Printing is offered (header letter "p"), or printing and saving (letter "f").
+extern bool printAllowed;
+extern bool fileAllowed;

@@ -1,0 +1,37 @@
+#include "viewer/document_check.h"
+
+#include <cstdio>
+
+#include "viewer/document_block.h"
+
+bool CheckDocument(const uint8_t* text, uint16_t textLength, char* message, size_t messageSize) {
+  if (textLength < 2 || textLength > kTextCapacity) {
+    std::snprintf(message, messageSize,
+                  "the document block is damaged: its text length is %u, outside 2..63000",
+                  textLength);
+    return false;
+  }
+  uint16_t textEnd = static_cast<uint16_t>(textLength - 1);
+  uint16_t bodyStart = 1;
+  if (IsHeaderLetter(text[0])) {
+    uint16_t p = 1;
+    while (p <= textEnd && text[p - 1] != kCR) ++p;
+    if (p > textEnd) {
+      std::snprintf(message, messageSize,
+                    "the document block is damaged: its header line has no line end");
+      return false;
+    }
+    bodyStart = static_cast<uint16_t>(p + 1);
+  }
+  unsigned lines = 0;
+  for (unsigned p = bodyStart; p <= textEnd; ++p) {
+    if (text[p - 1] == kCR) ++lines;
+  }
+  if (text[textEnd - 1] != kCR) ++lines;
+  if (lines > kMaxLines) {
+    std::snprintf(message, messageSize,
+                  "the document block is damaged: it has %u lines, more than 6999", lines);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,94 @@
+#include "viewer/painter.h"
+
+#include "console/console.h"
+#include "console/screen_cells.h"
+#include "viewer/document_block.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint8_t kUpKey = 72;
+
+// Writes `count` spaces at viewer.column of `row`, within the row.
+void WriteSpaces(uint8_t row, int count) {
+  if (viewer.column > 80) return;
+  int room = 81 - viewer.column;
+  if (count > room) count = room;
+  if (count > 0) {
+    WriteAt(static_cast<uint8_t>(viewer.column), row, drawAttr,
+            Replicate(' ', static_cast<uint8_t>(count)));
+  }
+}
+
+}  // namespace
+
+void PaintLine(uint8_t row) {
+  viewer.column = 1;
+  if (row == 2) drawAttr = normalAttr;
+  if (viewer.lastLine + 1 > viewer.lineCount && viewer.key != kUpKey) {
+    WriteAt(1, row, drawAttr, Replicate(' ', 80));
+  } else {
+    // A run of characters in one colour goes out in one write. A line wider
+    // than the row is cut at column 80; nextPos still steps over all of it.
+    ShortString run;
+    uint8_t runCol = 1;
+    auto flush = [&] {
+      if (run.length > 0) WriteAt(runCol, row, drawAttr, run);
+      run.length = 0;
+    };
+    while (viewer.nextPos <= viewer.textEnd && TextAt(viewer.nextPos) != kCR) {
+      uint8_t b = TextAt(viewer.nextPos);
+      if (b == kTab) {
+        flush();
+        WriteSpaces(row, 8);
+        ++viewer.nextPos;
+        viewer.column = static_cast<uint16_t>(viewer.column + 8);
+      } else if (b == kLinkMark) {
+        ++viewer.nextPos;
+        while (viewer.nextPos <= viewer.textEnd && IsDigitChar(TextAt(viewer.nextPos))) {
+          ++viewer.nextPos;
+        }
+      } else if (IsStyleCode(b)) {
+        flush();
+        ++viewer.nextPos;
+        drawAttr = IsStyleOn(b) ? highlightAttr : normalAttr;
+      } else {
+        if (viewer.column <= 80) {
+          if (run.length == 0) runCol = static_cast<uint8_t>(viewer.column);
+          AppendChar(run, b);
+        }
+        ++viewer.nextPos;
+        ++viewer.column;
+      }
+    }
+    flush();
+    if (viewer.column <= 80) WriteSpaces(row, 81 - viewer.column);
+    ++viewer.nextPos;
+  }
+  ++viewer.lastLine;
+}
+
+void PaintPage() {
+  for (uint8_t row = 2; row <= 24; ++row) PaintLine(row);
+}
+
+void ScrollText(bool insert) {
+  SetWindow(1, 2, 80, 24);
+  SetCursorPos(1, 1);
+  if (insert) {
+    InsertLine();
+  } else {
+    DeleteLine();
+  }
+  SetWindow(1, 1, 80, 25);
+}
+
+void ShowStatus() {
+  uint8_t remembered = drawAttr;
+  drawAttr = barAttr;
+  WriteAt(1, 25, barAttr, Str(viewer.lastLine >= viewer.lineCount ? " End   " : " More.."));
+  SetCursorPos(76, 25);
+  ConsoleWriteNumber(viewer.lastLine, 4);
+  WriteAt(80, 25, barAttr, Str(" "));
+  drawAttr = remembered;
+}

@@ -1,0 +1,37 @@
+#include "viewer/status_row.h"
+
+#include "console/console.h"
+#include "console/screen_cells.h"
+#include "viewer/document_block.h"
+#include "viewer/viewer.h"
+
+void ShowHelpBar() {
+  ShortString text = Replicate(' ', 17);
+  Append(text, Str("\"F\"ind, \"R\"epeat, "));
+  AppendChar(text, 0x18);  // up arrow
+  AppendChar(text, '/');
+  AppendChar(text, 0x19);  // down arrow
+  Append(text, Str(", PgUp/PgDn, Hm/End, Esc to exit, L:  "));
+  WriteAt(1, 25, barAttr, text);
+  if (printAllowed || fileAllowed) WriteAt(9, 25, barAttr, Str("\"P\"rint, "));
+}
+
+void ShowTimedMessage(const ShortString& message) {
+  ShortString text = message;
+  AppendChar(text, ' ');
+  WriteAt(1, 25, MakeAttr(0, 15), text);
+  Delay(2000);
+  ShowHelpBar();
+}
+
+bool AskYesNo(const ShortString& question) {
+  ShortString text = question;
+  Append(text, Str(" ? (Y/N) "));
+  WriteAt(1, 25, MakeAttr(14, 1), text);
+  uint8_t key;
+  do {
+    key = UpperCaseChar(ReadRawKey());
+  } while (key != 'Y' && key != 'N');
+  ShowHelpBar();
+  return key == 'Y';
+}

@@ -1,0 +1,108 @@
+#include "viewer/viewer.h"
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_cells.h"
+#include "search/search.h"
+#include "viewer/colour_schemes.h"
+#include "viewer/document_block.h"
+#include "viewer/key_loop.h"
+#include "viewer/painter.h"
+#include "viewer/status_row.h"
+
+ViewerState viewer;
+uint8_t normalAttr = 0x0F;
+uint8_t highlightAttr = 0x0E;
+uint8_t barAttr = 0x4F;
+uint8_t AdapterType = 3;
+
+void ViewDocument() {
+  const DocumentBlock& block = TheDocument();
+  viewer.textPtr = block.text;
+  SearchPattern.length = 0;
+  viewer.savedAttr = drawAttr;
+  SetTextMode();
+  if (!IsColourScreen()) {
+    AdapterType = 1;
+  } else if (!IsEgaVga()) {
+    AdapterType = 2;
+  } else {
+    AdapterType = 3;
+  }
+  SetBrightBackgrounds(AdapterType);
+  ChooseColours();
+  HideCursor();
+  viewer.pageLength = 66;
+  insertMode = true;
+
+  // The header line: an option letter, the title, a CR.
+  viewer.bodyStart = 1;
+  printAllowed = false;
+  fileAllowed = false;
+  uint16_t textEnd = static_cast<uint16_t>(TextLengthOf(block) - 1);
+  uint8_t first = TextAt(1);
+  if (IsHeaderLetter(first)) {
+    uint16_t p = 1;
+    while (p < textEnd && TextAt(p) != kCR) ++p;
+    viewer.bodyStart = static_cast<uint16_t>(p + 1);
+    fileAllowed = first == 'f';
+    printAllowed = first == 'p';
+  }
+  viewer.nextPos = viewer.bodyStart;
+  viewer.textEnd = textEnd;
+  // Repeat before any match searches from the start of the body.
+  viewer.repeatPos = static_cast<uint16_t>(viewer.bodyStart - 1);
+  editAccepted = 0;
+  BuildLineIndex();
+  if (viewer.bodyStart > 1) PaintTitle();
+  ShowHelpBar();
+  viewer.lastLine = 0;
+  PaintPage();
+  KeyLoop();
+}
+
+void BuildLineIndex() {
+  viewer.lineStarts[1] = viewer.bodyStart;
+  uint16_t n = 1;
+  for (viewer.scanPos = viewer.bodyStart;
+       viewer.scanPos <= viewer.textEnd && viewer.scanPos >= viewer.bodyStart; ++viewer.scanPos) {
+    if (TextAt(viewer.scanPos) == kCR) {
+      ++n;
+      viewer.lineStarts[n] = static_cast<uint16_t>(viewer.scanPos + 1);
+    }
+  }
+  if (TextAt(viewer.textEnd) != kCR) {
+    ++n;
+    viewer.lineStarts[n] = static_cast<uint16_t>(viewer.lineStarts[n - 1] + 1);
+  }
+  viewer.lineCount = static_cast<uint16_t>(n - 1);
+}
+
+void PaintTitle() {
+  ShortString row;
+  viewer.column = 1;
+  for (uint16_t p = 2; p + 2 <= viewer.bodyStart; ++p) {
+    uint8_t b = TextAt(p);
+    int width = b == kTab ? 8 : 1;
+    for (int i = 0; i < width; ++i) {
+      if (viewer.column < 80) row.bytes[viewer.column - 1] = b == kTab ? ' ' : b;
+      ++viewer.column;
+    }
+  }
+  // Column 80 is always a space; the rest of the row is filled with spaces.
+  for (int col = viewer.column; col <= 80; ++col) {
+    if (col >= 1) row.bytes[col - 1] = ' ';
+  }
+  row.bytes[79] = ' ';
+  row.length = 80;
+  WriteAt(1, 1, barAttr, row);
+}
+
+void ExitViewer() {
+  SetBlinking(AdapterType);
+  drawAttr = viewer.savedAttr;
+  for (uint8_t row = 1; row <= 25; ++row) WriteAt(1, row, viewer.savedAttr, Replicate(' ', 80));
+  SetCursorPos(1, 1);
+  ShowCursor();
+  Halt(0);
+}
