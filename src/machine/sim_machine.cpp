@@ -43,14 +43,12 @@ SimMachine::SimMachine(SimConfig config) : config_(std::move(config)) {
 }
 
 SimResult SimMachine::RunPart(const std::function<void()>& body) {
-  Machine* previous = machine;
   machine = this;
   result_ = SimResult{};
   try {
     body();
   } catch (const SimRunEnd&) {
   }
-  machine = previous;
   return result_;
 }
 

@@ -56,7 +56,7 @@ class SimMachine : public Machine {
 
   // Runs `body` (the whole program, or single operations in a test) on this
   // machine until it returns, the program ends, or it waits for a key that the
-  // script does not have.
+  // script does not have. The machine stays the program's machine afterwards.
   SimResult RunPart(const std::function<void()>& body);
 
   // What the screen shows.

@@ -1,1 +1,0 @@
-// The issue builder's library.
