@@ -1,3 +1,59 @@
 #include "search/links.h"
 
-void FollowLink(uint8_t) {}
+#include "console/console.h"
+#include "viewer/document_block.h"
+#include "viewer/painter.h"
+#include "viewer/status_row.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int kRowsOnPage = 23;
+constexpr int kTargetDigits = 4;
+
+}  // namespace
+
+void FollowLink(uint8_t digit) {
+  // The page's top line, then byte by byte in reading order until the end of
+  // its 23rd row or of the document: the first link with this digit wins.
+  uint16_t p = viewer.lineStarts[viewer.lastLine - (kRowsOnPage - 1)];
+  int lineEnds = 0;
+  uint16_t q = 0;
+  bool isLink = false;
+  while (!isLink) {
+    if (p > viewer.textEnd) return;
+    uint8_t b = TextAt(p);
+    if (b == kCR && ++lineEnds == kRowsOnPage) return;
+    if (b != digit) {
+      ++p;
+      continue;
+    }
+    // Style codes may stand between the visible digit and its LinkMark.
+    q = static_cast<uint16_t>(p + 1);
+    while (q <= viewer.textEnd && IsStyleCode(TextAt(q))) ++q;
+    if (q <= viewer.textEnd && TextAt(q) == kLinkMark) {
+      isLink = true;
+    } else {
+      p = q;  // a plain digit; the byte after it is examined like any other
+    }
+  }
+
+  // Every digit of the target is hidden, but only the first four count.
+  ShortString targetText;
+  ++q;
+  while (q <= viewer.textEnd && IsDigitChar(TextAt(q))) {
+    if (targetText.length < kTargetDigits) AppendChar(targetText, TextAt(q));
+    ++q;
+  }
+  int32_t target = 0;
+  uint16_t errorPos = 0;
+  ParseNumber(targetText, target, errorPos);
+  if (errorPos == 0 && target >= 1 && target <= viewer.lineCount) {
+    viewer.lastLine = static_cast<uint16_t>(target - 1);
+    viewer.nextPos = viewer.lineStarts[target];
+    PaintPage();
+  } else {
+    SoundBell();
+    ShowTimedMessage(Str("Invalid line number"));
+  }
+}

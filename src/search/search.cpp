@@ -1,11 +1,162 @@
 #include "search/search.h"
 
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_cells.h"
+#include "viewer/document_block.h"
+#include "viewer/painter.h"
+#include "viewer/status_row.h"
+#include "viewer/viewer.h"
+
 ShortString SearchPattern;
 int16_t editAccepted = 0;
 
-void SearchCommand(uint8_t) {}
-bool ScanForMatch(uint16_t) {
-  return false;
+namespace {
+
+constexpr uint8_t kFieldWidth = 28;
+
+// SearchPattern upper-cased, made anew for every scan.
+ShortString upperPattern;
+// Where the match found by the last successful scan begins: the byte that
+// matched the pattern's first character.
+uint16_t matchStart = 0;
+
+// Position of the first byte after the LinkMark at p and the hidden target
+// behind it, as the scan sees it: style codes right after the mark, then the
+// digits. May be textEnd + 1.
+uint16_t SkipHiddenTarget(uint16_t p) {
+  ++p;
+  while (p <= viewer.textEnd && IsStyleCode(TextAt(p))) ++p;
+  while (p <= viewer.textEnd && IsDigitChar(TextAt(p))) ++p;
+  return p;
 }
-void ShowMatch() {}
-void HighlightMatch(uint8_t, uint8_t) {}
+
+// The greatest line in 1..lineCount that starts at or before pos.
+uint16_t LineHolding(uint16_t pos) {
+  uint16_t low = 1, high = viewer.lineCount;
+  while (low < high) {
+    uint16_t mid = static_cast<uint16_t>((low + high + 1) / 2);
+    if (viewer.lineStarts[mid] <= pos) {
+      low = mid;
+    } else {
+      high = static_cast<uint16_t>(mid - 1);
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
+void SearchCommand(uint8_t key) {
+  if (key == 'F') {
+    WriteAt(1, 25, MakeAttr(14, 1), Str("Find: "));
+    SearchPattern = EditField(7, 25, SearchPattern, kFieldWidth, editAccepted);
+    Truncate(SearchPattern, kFieldWidth);
+    ShowHelpBar();
+  }
+  // For Repeat, editAccepted is whatever the last field of the program left:
+  // after any field ended with Esc, Repeat waits for a field ended with Enter.
+  if (SearchPattern.length == 0 || editAccepted == 0) return;
+
+  WriteAt(1, 25, MakeAttr(15, 1), Str("Searching . . . "));
+  // Before the first match repeatPos stands just before the body, so Repeat
+  // then searches the whole body.
+  bool found =
+      ScanForMatch(key == 'F' ? static_cast<uint16_t>(viewer.bodyStart - 1) : viewer.repeatPos);
+  ShowHelpBar();
+  ShowStatus();
+  if (!found) {
+    ShowTimedMessage(Str("    NOT FOUND  "));
+    return;
+  }
+  viewer.repeatPos = viewer.scanPos;
+  ShowMatch();
+}
+
+bool ScanForMatch(uint16_t startPos) {
+  viewer.patternLength = SearchPattern.length;
+  upperPattern.length = SearchPattern.length;
+  for (int i = 1; i <= SearchPattern.length; ++i) {
+    upperPattern.bytes[i - 1] = UpperCaseChar(SearchPattern.At(i));
+  }
+  viewer.patternIndex = 1;
+  viewer.notFound = true;
+  viewer.scanPos = startPos;
+  if (viewer.patternLength == 0) return false;
+
+  // A failed partial match starts again at the byte after the one where it
+  // began, so that an attempt never hides a match that overlaps it (ab in
+  // aab). Every restart begins strictly later, so the scan ends.
+  uint16_t attemptStart = 0;
+  while (viewer.notFound && viewer.scanPos < viewer.textEnd) {
+    ++viewer.scanPos;
+    uint8_t b = TextAt(viewer.scanPos);
+    if (b == kLinkMark) {
+      // The hidden target is neither compared nor counted; a partial match
+      // goes on across it.
+      viewer.scanPos = SkipHiddenTarget(viewer.scanPos);
+      if (viewer.scanPos > viewer.textEnd) break;
+      b = TextAt(viewer.scanPos);
+    }
+    if (UpperCaseChar(b) == upperPattern.At(viewer.patternIndex)) {
+      if (viewer.patternIndex == 1) attemptStart = viewer.scanPos;
+      ++viewer.patternIndex;
+      if (viewer.patternIndex > viewer.patternLength) viewer.notFound = false;
+    } else if (IsStyleCode(b)) {
+      // A style code neither advances nor breaks a partial match.
+    } else if (viewer.patternIndex > 1) {
+      viewer.patternIndex = 1;
+      viewer.scanPos = attemptStart;
+    }
+  }
+  if (!viewer.notFound) matchStart = attemptStart;
+  return !viewer.notFound;
+}
+
+void ShowMatch() {
+  uint16_t m = LineHolding(viewer.repeatPos);
+  uint16_t first = m >= 11 ? static_cast<uint16_t>(m - 10) : 1;
+  viewer.lastLine = static_cast<uint16_t>(first - 1);
+  viewer.nextPos = viewer.lineStarts[first];
+  PaintPage();
+  ShowStatus();
+  uint8_t row = static_cast<uint8_t>(m - first + 2);
+  // A fixed colour, whatever the scheme: it must stand out on every one.
+  uint8_t attr = IsColourScreen() ? MakeAttr(10, 1) : MakeAttr(0, 7);
+  HighlightMatch(row, attr);
+}
+
+void HighlightMatch(uint8_t row, uint8_t attr) {
+  // The column the painter gives the match's first character.
+  uint16_t p = viewer.lineStarts[LineHolding(viewer.repeatPos)];
+  int col = 1;
+  while (p < matchStart) {
+    uint8_t b = TextAt(p);
+    if (b == kLinkMark) {
+      ++p;
+      while (p < matchStart && IsDigitChar(TextAt(p))) ++p;
+    } else {
+      if (b == kTab) {
+        col += 8;
+      } else if (!IsStyleCode(b)) {
+        ++col;
+      }
+      ++p;
+    }
+  }
+  // The match's characters as the document has them, without the style codes
+  // and hidden targets between them.
+  p = matchStart;
+  while (p <= viewer.repeatPos) {
+    uint8_t b = TextAt(p);
+    if (b == kLinkMark) {
+      p = SkipHiddenTarget(p);
+    } else if (IsStyleCode(b)) {
+      ++p;
+    } else {
+      WriteAt(static_cast<uint8_t>(col), row, attr, Str(&b, 1));
+      ++col;
+      ++p;
+    }
+  }
+}

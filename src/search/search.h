@@ -13,8 +13,12 @@ extern int16_t editAccepted;
 
 // key is 'F' or 'R'.
 void SearchCommand(uint8_t key);
-// Examines the body from startPos + 1 on; true on a match, which then ends
-// at viewer.scanPos.
+// Looks for SearchPattern in the body from startPos + 1 on, ignoring the case
+// of a..z and passing over style codes and hidden link targets; never wraps.
+// True on a match, which then ends at viewer.scanPos.
 bool ScanForMatch(uint16_t startPos);
+// Repaints the page around the match that ends at viewer.repeatPos (the one
+// the last ScanForMatch found) and highlights it.
 void ShowMatch();
+// Paints the characters of that match on `row` in `attr`.
 void HighlightMatch(uint8_t row, uint8_t attr);
