@@ -1,11 +1,68 @@
 #include "output/output_channel.h"
 
+#include "console/screen_cells.h"
+#include "viewer/document_block.h"
+#include "viewer/viewer.h"
+
 TextFile OutputChannel;
 bool fileMode = false;
 bool outputError = false;
 
-void EmitChar(uint8_t) {}
-void PrintPageHeader() {}
-void SendPageLength(uint8_t) {}
-void SendFormFeed() {}
-void CloseChannel() {}
+// Underline takes the byte 1 or 0 as its argument; italic uses the digit
+// characters "4" and "5".
+const PrinterSequence PrinterSequences[kPrinterSequenceCount] = {
+    {3, 3, {0x1B, '-', 0x01}},  // underline on
+    {4, 3, {0x1B, '-', 0x00}},  // underline off
+    {5, 2, {0x1B, 'F'}},        // bold off
+    {6, 2, {0x1B, 'E'}},        // bold on
+    {16, 2, {0x1B, '4'}},       // italic on
+    {17, 2, {0x1B, '5'}},       // italic off
+};
+
+namespace {
+
+void SendStyle(uint8_t code) {
+  for (const PrinterSequence& s : PrinterSequences) {
+    if (s.styleCode == code) {
+      FileWrite(OutputChannel, Str(s.bytes, s.length));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void EmitChar(uint8_t b) {
+  if (b == kCR) {
+    FileWriteLine(OutputChannel);
+  } else if (fileMode && b == kTab) {
+    // Eight spaces wherever the tab stands: no tab stops in a saved file.
+    FileWrite(OutputChannel, Replicate(' ', 8));
+  } else if (!fileMode && IsStyleCode(b)) {
+    SendStyle(b);
+  } else {
+    FileWriteByte(OutputChannel, b);
+  }
+  outputError = IOResultCode() != 0;
+}
+
+void PrintPageHeader() {
+  FileWriteNumber(OutputChannel, viewer.pageNumber, 73);
+  FileWriteByte(OutputChannel, '.');
+  FileWriteLine(OutputChannel);
+  for (int i = 0; i < 5; ++i) FileWriteLine(OutputChannel);
+}
+
+void SendPageLength(uint8_t n) {
+  const uint8_t bytes[] = {0x1B, 'C', n};
+  FileWrite(OutputChannel, Str(bytes, sizeof bytes));
+}
+
+void SendFormFeed() {
+  FileWriteByte(OutputChannel, 0x0C);
+}
+
+int CloseChannel() {
+  CloseFile(OutputChannel);
+  return IOResultCode();
+}

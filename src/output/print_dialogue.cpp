@@ -1,7 +1,196 @@
 #include "output/print_dialogue.h"
 
-void PrintDocument() {}
-bool PrinterReady() {
-  return false;
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_cells.h"
+#include "console/text_file.h"
+#include "machine/machine.h"
+#include "output/output_channel.h"
+#include "search/search.h"
+#include "viewer/document_block.h"
+#include "viewer/status_row.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEndFillLines = 60;  // text lines that the last page is filled to
+constexpr int32_t kDefaultPageLength = 66;
+// Lines of a page that are not text: the six header lines and the six that
+// the form feed passes over.
+constexpr int32_t kPageOverhead = 12;
+
+bool pauseEachPage = false;
+
+Attribute PromptAttr() {
+  return MakeAttr(14, 1);
 }
-void ShowPrintingBanner() {}
+
+void ShowPrompt(const char* text) {
+  WriteAt(1, 25, PromptAttr(), Str(text));
+}
+
+// Reads keys until P, F or Esc; p and f count too, and so does an extended
+// key whose scan code is one of them (the Down arrow is P).
+uint8_t ReadDestinationKey() {
+  for (;;) {
+    uint8_t key = UpperCaseChar(ReadRawKey());
+    if (key == 'P' || key == 'F' || key == kEsc) return key;
+  }
+}
+
+// The page-length field until it gives 13..199 with Enter. False after Esc,
+// with pageLength as the last refused text left it.
+bool AskPageLength() {
+  ShowPrompt("Printing page length:  ");
+  for (;;) {
+    ShortString text = EditField(24, 25, FormatNumber(viewer.pageLength), 5, editAccepted);
+    if (editAccepted == 0) return false;
+    int32_t value = 0;
+    uint16_t errorPos = 0;
+    ParseNumber(text, value, errorPos);
+    viewer.pageLength = errorPos != 0 ? kDefaultPageLength : value;
+    if (errorPos == 0 && viewer.pageLength >= 13 && viewer.pageLength <= 199) return true;
+  }
+}
+
+// Printer set-up up to the page-length command. False when the run ends here.
+bool StartPrinter() {
+  if (!AskPageLength()) return false;
+  ShowHelpBar();
+  pauseEachPage = AskYesNo(Str("Pause after each page"));
+  ShowPrintingBanner();
+  // Printer trouble from here on is not put to the user: the bytes that the
+  // printer does not take are lost.
+  AssignFile(OutputChannel, Str("LPT1"));
+  CreateFile(OutputChannel);
+  SendPageLength(static_cast<uint8_t>(viewer.pageLength));
+  return true;
+}
+
+// File set-up up to the created file. False when the run ends here.
+bool StartFile() {
+  ShowPrompt("Send to file: ");
+  ShortString name = EditField(15, 25, Str("OUTFILE"), 28, editAccepted);
+  if (editAccepted == 0) return false;
+  ShowHelpBar();
+  AssignFile(OutputChannel, name);
+  OpenExisting(OutputChannel);
+  // A name that cannot be opened for any reason counts as no file.
+  if (IOResultCode() == 0) {
+    CloseChannel();
+    if (!AskYesNo(Str("File already exists.  Overwrite"))) return false;
+  }
+  CreateFile(OutputChannel);
+  if (IOResultCode() != 0) {
+    ShowTimedMessage(Str("File not found"));
+    return false;
+  }
+  ShowPrompt("  SENDING TO FILE ");
+  return true;
+}
+
+void ReportDiskFull() {
+  SoundBell();
+  ShowTimedMessage(Str("Out of disk space"));
+}
+
+// The link mark, the style codes after it (emitted) and its digits (not).
+// Returns the position of the byte after them. Stops at the end of the
+// block's text buffer.
+uint16_t SkipLinkMark(uint16_t pos) {
+  ++pos;
+  while (pos <= kTextCapacity && IsStyleCode(TextAt(pos))) {
+    EmitChar(TextAt(pos));
+    ++pos;
+  }
+  while (pos <= kTextCapacity && IsDigitChar(TextAt(pos))) ++pos;
+  return pos;
+}
+
+// The body, from bodyStart to textEnd, with the page breaks of the printer
+// (counted in file mode too). Every way out closes the channel.
+void SendBody() {
+  viewer.linesOnPage = 0;
+  viewer.midLine = false;
+  viewer.pageNumber = 1;
+  if (!fileMode) PrintPageHeader();
+  const int32_t linesPerPage = viewer.pageLength - kPageOverhead;
+  uint16_t pos = viewer.bodyStart;
+  while (pos <= viewer.textEnd) {
+    // Keys typed during output are used up here; only Esc means something.
+    if (KeyPressed() && ReadRawKey() == kEsc) {
+      ShowHelpBar();
+      CloseChannel();
+      return;
+    }
+    if (viewer.linesOnPage == linesPerPage && !viewer.midLine) {
+      if (!fileMode) SendFormFeed();
+      ++viewer.pageNumber;
+      if (pauseEachPage) {
+        if (!AskYesNo(Str("Continue with next page"))) {
+          CloseChannel();
+          return;
+        }
+        ShowPrintingBanner();
+      }
+      if (!fileMode) PrintPageHeader();
+      viewer.linesOnPage = 0;
+    }
+    if (TextAt(pos) == kLinkMark) {
+      pos = SkipLinkMark(pos);
+      if (pos > kTextCapacity) break;
+    }
+    uint8_t b = TextAt(pos);
+    EmitChar(b);
+    if (fileMode && outputError) {
+      // What was written before stays in the file.
+      ReportDiskFull();
+      CloseChannel();
+      return;
+    }
+    viewer.midLine = b != kCR;
+    if (b == kCR) ++viewer.linesOnPage;
+    ++pos;
+  }
+  if (!fileMode) {
+    for (uint16_t n = viewer.linesOnPage; n < kEndFillLines; ++n) FileWriteLine(OutputChannel);
+  }
+  // The last part of a file reaches the disk only now; a save whose end was
+  // lost must not pass for a complete one.
+  if (CloseChannel() != 0 && fileMode) ReportDiskFull();
+}
+
+}  // namespace
+
+bool PrinterReady() {
+  return (machine->PrinterStatus(0) & 0xB8) == 0x90;
+}
+
+void ShowPrintingBanner() {
+  ShowPrompt("  PRINTING (press Esc to cancel)  ");
+}
+
+void PrintDocument() {
+  pauseEachPage = false;
+  if (fileAllowed) {
+    ShowPrompt("Send to \"P\"rinter or \"F\"ile ");
+    uint8_t key = ReadDestinationKey();
+    if (key == kEsc) return;
+    fileMode = key == 'F';
+    ShowHelpBar();
+  } else {
+    fileMode = false;
+  }
+  if (!fileMode) {
+    if (!PrinterReady()) {
+      SoundBell();
+      ShowTimedMessage(Str("   PRINTER NOT READY   "));
+      return;
+    }
+    if (!StartPrinter()) return;
+  } else if (!StartFile()) {
+    return;
+  }
+  SendBody();
+}

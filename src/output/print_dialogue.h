@@ -1,7 +1,12 @@
 // What the P key runs: the choice of printer or file, their questions, and
-// the paged output of the body.
+// the output of the body, paged for the printer.
 #pragma once
 
+// Asks where to, prepares OutputChannel and sends the body; Esc before any
+// byte cancels. Writes nothing outside the status row; the caller paints the
+// help bar again afterwards.
 void PrintDocument();
+// LPT1's status byte, masked with B8h, is 90h: not busy and selected, with
+// paper and without an I/O error.
 bool PrinterReady();
 void ShowPrintingBanner();
