@@ -20,6 +20,14 @@ void WriteSpaces(uint8_t row, int count) {
   }
 }
 
+// Moves the working column on by `width`. Past the row's end the column
+// stays at 81, so that a line of any length can never bring it round to the
+// row's start again.
+void Advance(int width) {
+  int next = viewer.column + width;
+  viewer.column = static_cast<uint16_t>(next > 81 ? 81 : next);
+}
+
 }  // namespace
 
 void PaintLine(uint8_t row) {
@@ -42,8 +50,9 @@ void PaintLine(uint8_t row) {
         flush();
         WriteSpaces(row, 8);
         ++viewer.nextPos;
-        viewer.column = static_cast<uint16_t>(viewer.column + 8);
+        Advance(8);
       } else if (b == kLinkMark) {
+        // The mark and the digits of the target right after it take no column.
         ++viewer.nextPos;
         while (viewer.nextPos <= viewer.textEnd && IsDigitChar(TextAt(viewer.nextPos))) {
           ++viewer.nextPos;
@@ -58,12 +67,12 @@ void PaintLine(uint8_t row) {
           AppendChar(run, b);
         }
         ++viewer.nextPos;
-        ++viewer.column;
+        Advance(1);
       }
     }
     flush();
-    if (viewer.column <= 80) WriteSpaces(row, 81 - viewer.column);
-    ++viewer.nextPos;
+    WriteSpaces(row, 81 - viewer.column);
+    ++viewer.nextPos;  // over the CR that ended the line
   }
   ++viewer.lastLine;
 }

@@ -79,22 +79,20 @@ void BuildLineIndex() {
 }
 
 void PaintTitle() {
-  ShortString row;
+  // Row 1 is built whole and written at once. Column 80 always stays blank,
+  // so the scan stops once the title has reached it.
+  ShortString row = Replicate(' ', 80);
   viewer.column = 1;
-  for (uint16_t p = 2; p + 2 <= viewer.bodyStart; ++p) {
-    uint8_t b = TextAt(p);
-    int width = b == kTab ? 8 : 1;
-    for (int i = 0; i < width; ++i) {
-      if (viewer.column < 80) row.bytes[viewer.column - 1] = b == kTab ? ' ' : b;
+  for (viewer.scanPos = 2; viewer.scanPos + 2 <= viewer.bodyStart && viewer.column < 80;
+       ++viewer.scanPos) {
+    uint8_t b = TextAt(viewer.scanPos);
+    if (b == kTab) {
+      viewer.column = static_cast<uint16_t>(viewer.column + 8);  // spaces already stand there
+    } else {
+      row.bytes[viewer.column - 1] = b;
       ++viewer.column;
     }
   }
-  // Column 80 is always a space; the rest of the row is filled with spaces.
-  for (int col = viewer.column; col <= 80; ++col) {
-    if (col >= 1) row.bytes[col - 1] = ' ';
-  }
-  row.bytes[79] = ' ';
-  row.length = 80;
   WriteAt(1, 1, barAttr, row);
 }
 
