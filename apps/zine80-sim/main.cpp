@@ -1,14 +1,93 @@
 // zine80-sim: the viewer on the simulated PC, printing what the screen shows.
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "machine/sim_machine.h"
+#include "machine/sim_options.h"
+#include "pack/executable_block.h"
+#include "viewer/document_block.h"
 #include "viewer/program.h"
 
-int main() {
-  SimConfig config;
-  config.output = [](const std::string& line) { std::cout << line << "\n"; };
-  SimMachine sim(config);
+namespace {
+
+// A bad command line or an unreadable file: the reason, the usage, status 2.
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zine80-sim: %s\n%s", message.c_str(), kSimUsage);
+  return 2;
+}
+
+// The document text of --doc, byte for byte, with the default attributes
+// that a freshly built issue carries.
+bool LoadDocumentText(const std::string& path, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
+  // textLength counts one byte more than the document and must fit the block.
+  if (bytes.size() > kTextCapacity - 1u) {
+    error = "document '" + path + "' has " + std::to_string(bytes.size()) +
+            " bytes; a document holds at most " + std::to_string(kTextCapacity - 1) + " bytes";
+    return false;
+  }
+  uint16_t length = static_cast<uint16_t>(bytes.size() + 1);
+  documentBlock.textLength[0] = static_cast<uint8_t>(length & 0xFF);
+  documentBlock.textLength[1] = static_cast<uint8_t>(length >> 8);
+  std::memset(documentBlock.text, ' ', kTextCapacity);
+  if (!bytes.empty()) std::memcpy(documentBlock.text, bytes.data(), bytes.size());
+  documentBlock.defaultBarAttr = 0x4F;
+  documentBlock.defaultNormalAttr = 0x0F;
+  documentBlock.defaultHighlightAttr = 0x0E;
+  return true;
+}
+
+// The whole block of another viewer executable.
+bool LoadExecutableBlock(const std::string& path, std::string& error) {
+  std::vector<uint8_t> image;
+  if (!ReadWholeFile(path, image, error)) return false;
+  size_t offset = 0;
+  std::string findError;
+  if (!FindDocumentBlock(image, offset, findError)) {
+    error = "no document block in '" + path + "': " + findError;
+    return false;
+  }
+  std::memcpy(&documentBlock, image.data() + offset, sizeof(DocumentBlock));
+  return true;
+}
+
+// Checks at the start that printer output can be appended to the file.
+bool CheckPrinterFile(const std::string& path, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) {
+    error = "cannot append printer output to '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimOptions options;
+  std::string error;
+  if (!ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
+    return Fail(error);
+  if (options.help) {
+    std::fputs(kSimUsage, stdout);
+    return 0;
+  }
+  if (!options.docPath.empty() && !LoadDocumentText(options.docPath, error)) return Fail(error);
+  if (!options.exePath.empty() && !LoadExecutableBlock(options.exePath, error)) return Fail(error);
+  if (!options.config.printerFile.empty() && !CheckPrinterFile(options.config.printerFile, error))
+    return Fail(error);
+
+  options.config.output = [](const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  };
+  SimMachine sim(std::move(options.config));
   sim.RunPart(RunProgram);
+  std::fflush(stdout);
   return 0;
 }

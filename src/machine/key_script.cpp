@@ -1,6 +1,193 @@
 #include "machine/key_script.h"
 
-bool ParseKeyScript(std::string_view, std::vector<SimKey>&, std::string& error) {
-  error = "key scripts are not read yet";
+#include <charconv>
+#include <cstdint>
+
+#include "machine/bios_keys.h"
+#include "machine/cp437.h"
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Decodes one UTF-8 sequence at text[at]; returns its length, or 0 when the
+// bytes there are not a well-formed sequence.
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
+  auto b = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  uint8_t lead = b(at);
+  size_t length;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((b(at + i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (b(at + i) & 0x3F);
+  }
+  return length;
+}
+
+// One character of the script as the code-page-437 byte typed for it: ASCII
+// as it is, anything else through its glyph (so "é" types 82h).
+bool TypedByte(std::string_view text, size_t& at, uint8_t& byte) {
+  uint32_t codePoint = 0;
+  size_t length = DecodeUtf8(text, at, codePoint);
+  if (length == 0) return false;
+  if (codePoint < 0x80) {
+    byte = static_cast<uint8_t>(codePoint);
+  } else {
+    int b = UnicodeToCp437(codePoint);
+    if (b < 0) return false;
+    byte = static_cast<uint8_t>(b);
+  }
+  at += length;
+  return true;
+}
+
+SimKey KeyWord(uint16_t word) {
+  return SimKey{SimKey::Key, word, 0};
+}
+
+SimKey TypedKey(uint8_t byte) {
+  return KeyWord(BiosWordForChar(byte));
+}
+
+// A decimal number of the whole text, at most `max`.
+bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value <= max;
+}
+
+std::string Where(std::string_view token, size_t at) {
+  return "key script token '" + std::string(token) + "' at character " + std::to_string(at + 1);
+}
+
+constexpr const char* kForms =
+    "a key script holds key names (Esc, PgDn, Alt-F1, ...), single characters, \"text\", "
+    "raw:A:S, dump and wait-output:N";
+
+bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, std::string& error) {
+  uint16_t word = 0;
+  if (token == "dump") {
+    keys.push_back(SimKey{SimKey::Dump, 0, 0});
+    return true;
+  }
+  if (token == "Ctrl-Break") {
+    keys.push_back(SimKey{SimKey::Break, 0, 0});
+    return true;
+  }
+  if (BiosWordForName(token, word)) {
+    keys.push_back(KeyWord(word));
+    return true;
+  }
+  if (token.starts_with("wait-output:")) {
+    uint32_t amount = 0;
+    if (!ParseDecimal(token.substr(12), UINT32_MAX, amount)) {
+      error = Where(token, at) + ": wait-output needs a decimal byte count, e.g. wait-output:500";
+      return false;
+    }
+    keys.push_back(SimKey{SimKey::WaitOutput, 0, amount});
+    return true;
+  }
+  if (token.starts_with("raw:")) {
+    std::string_view rest = token.substr(4);
+    size_t colon = rest.find(':');
+    uint32_t ascii = 0, scan = 0;
+    if (colon == std::string_view::npos || !ParseDecimal(rest.substr(0, colon), 255, ascii) ||
+        !ParseDecimal(rest.substr(colon + 1), 255, scan)) {
+      error = Where(token, at) +
+              ": raw needs an ASCII code and a scan code, each decimal 0..255, e.g. raw:0:59";
+      return false;
+    }
+    keys.push_back(KeyWord(static_cast<uint16_t>((scan << 8) | ascii)));
+    return true;
+  }
+  size_t pos = 0;
+  uint8_t byte = 0;
+  if (TypedByte(token, pos, byte) && pos == token.size()) {
+    if (byte > 0x20 && byte != 0x7F) {
+      keys.push_back(TypedKey(byte));
+      return true;
+    }
+  }
+  error = Where(token, at) + ": not a key name or a single printable character; " + kForms;
   return false;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view script, std::vector<SimKey>& out, std::string& error) {
+  // Nothing is appended unless the whole script is good.
+  std::vector<SimKey> keys;
+  size_t at = 0;
+  while (at < script.size()) {
+    if (IsSpace(script[at])) {
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    if (script[at] == '"') {
+      // A quoted text: every character up to the closing quote is typed,
+      // spaces included; \" types a quote and \\ a backslash.
+      std::vector<SimKey> typed;
+      ++at;
+      bool closed = false;
+      while (at < script.size()) {
+        if (script[at] == '"') {
+          closed = true;
+          ++at;
+          break;
+        }
+        if (script[at] == '\\' && at + 1 < script.size() &&
+            (script[at + 1] == '"' || script[at + 1] == '\\')) {
+          typed.push_back(TypedKey(static_cast<uint8_t>(script[at + 1])));
+          at += 2;
+          continue;
+        }
+        size_t charAt = at;
+        uint8_t byte = 0;
+        if (!TypedByte(script, at, byte)) {
+          error = "key script text starting at character " + std::to_string(start + 1) +
+                  ": character " + std::to_string(charAt + 1) +
+                  " has no code-page-437 glyph (or is not valid UTF-8)";
+          return false;
+        }
+        typed.push_back(TypedKey(byte));
+      }
+      if (!closed) {
+        error = "key script text starting at character " + std::to_string(start + 1) +
+                " has no closing quote";
+        return false;
+      }
+      if (at < script.size() && !IsSpace(script[at])) {
+        error = "key script text starting at character " + std::to_string(start + 1) +
+                ": the closing quote must be followed by white space";
+        return false;
+      }
+      keys.insert(keys.end(), typed.begin(), typed.end());
+      continue;
+    }
+    while (at < script.size() && !IsSpace(script[at])) ++at;
+    if (!ParseToken(script.substr(start, at - start), start, keys, error)) return false;
+  }
+  out.insert(out.end(), keys.begin(), keys.end());
+  return true;
 }

@@ -1,8 +1,8 @@
 #include "machine/sim_machine.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "machine/cp437.h"
 #include "machine/posix_files.h"
@@ -339,14 +339,25 @@ int SimMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& i
   return 0;
 }
 
+void SimMachine::AppendToPrinterFile(const uint8_t* bytes, uint16_t count) {
+  FILE* f = std::fopen(config_.printerFile.c_str(), "ab");
+  bool ok = f != nullptr && std::fwrite(bytes, 1, count, f) == count;
+  int error = errno;
+  if (f != nullptr && std::fclose(f) != 0) ok = false;
+  // The program goes on as a PC would with a printer that takes the bytes;
+  // the lost output is told once.
+  if (!ok && !printerFileFailed_) {
+    printerFileFailed_ = true;
+    std::fprintf(stderr, "zine80-sim: cannot append printer output to '%s': %s\n",
+                 config_.printerFile.c_str(), std::strerror(error));
+  }
+}
+
 int SimMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
   if (handle == kPrinterHandle) {
     if (config_.printerWritesFail) return kIoDeviceWriteFault;
     printed_.insert(printed_.end(), bytes, bytes + count);
-    if (!config_.printerFile.empty()) {
-      std::ofstream out(config_.printerFile, std::ios::binary | std::ios::app);
-      out.write(reinterpret_cast<const char*>(bytes), count);
-    }
+    if (!config_.printerFile.empty()) AppendToPrinterFile(bytes, count);
     outputBytes_ += count;
     return 0;
   }

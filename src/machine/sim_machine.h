@@ -114,6 +114,7 @@ class SimMachine : public Machine {
   bool HeadKeyAvailable();
   [[noreturn]] void EndRun(bool exited, int code);
   void ScrollWindow(const Registers& r, bool up);
+  void AppendToPrinterFile(const uint8_t* bytes, uint16_t count);
 
   SimConfig config_;
   uint8_t memory_[kScreenBytes];
@@ -128,6 +129,7 @@ class SimMachine : public Machine {
   bool holding_ = false;
   uint32_t outputBytes_ = 0;  // bytes written to the printer or a file in this print run
   bool breakPending_ = false;
+  bool printerFileFailed_ = false;
   std::vector<std::string> log_;
   int bells_ = 0;
   std::vector<uint16_t> delays_;

@@ -1,0 +1,164 @@
+#include "machine/sim_options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "machine/key_script.h"
+
+const char kSimUsage[] =
+    "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
+    "                  [--printer-status HEX] [--printer FILE] [--dump text|attr|cells]\n"
+    "                  [-- WORD...]\n";
+
+namespace {
+
+bool ParseHexByte(const std::string& text, uint8_t& value) {
+  if (text.empty() || text.size() > 2) return false;
+  unsigned v = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    v = v * 16 + static_cast<unsigned>(digit);
+  }
+  value = static_cast<uint8_t>(v);
+  return true;
+}
+
+// Applies one option and its value.
+bool Apply(const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+  auto bad = [&](const char* expected) {
+    error = "option " + name + " takes " + expected + ", not '" + value + "'";
+    return false;
+  };
+  if (name == "--doc" || name == "--exe") {
+    if (value.empty()) return bad("a file name");
+    (name == "--doc" ? o.docPath : o.exePath) = value;
+    if (!o.docPath.empty() && !o.exePath.empty()) {
+      error = "options --doc and --exe both name a document; give only one of them";
+      return false;
+    }
+    return true;
+  }
+  if (name == "--adapter") {
+    if (value == "vga") {
+      o.config.adapter = SimAdapter::Vga;
+    } else if (value == "cga") {
+      o.config.adapter = SimAdapter::Cga;
+    } else if (value == "mono") {
+      o.config.adapter = SimAdapter::Mono;
+    } else {
+      return bad("vga, cga or mono");
+    }
+    return true;
+  }
+  if (name == "--keys") {
+    std::string scriptError;
+    if (!ParseKeyScript(value, o.config.keys, scriptError)) {
+      error = "option --keys: " + scriptError;
+      return false;
+    }
+    return true;
+  }
+  if (name == "--printer-status") {
+    if (!ParseHexByte(value, o.config.printerStatus)) return bad("a hexadecimal byte 00..FF");
+    return true;
+  }
+  if (name == "--printer") {
+    if (value.empty()) return bad("a file name");
+    o.config.printerFile = value;
+    return true;
+  }
+  if (name == "--dump") {
+    if (value == "text") {
+      o.config.dumpFormat = DumpFormat::Text;
+    } else if (value == "attr") {
+      o.config.dumpFormat = DumpFormat::Attr;
+    } else if (value == "cells") {
+      o.config.dumpFormat = DumpFormat::Cells;
+    } else {
+      return bad("text, attr or cells");
+    }
+    return true;
+  }
+  error = "unknown option '" + name + "'";
+  return false;
+}
+
+}  // namespace
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
+                     std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      // The viewer's command tail: its words joined by single spaces.
+      std::string tail;
+      for (size_t w = i + 1; w < args.size(); ++w) {
+        if (!tail.empty()) tail += ' ';
+        tail += args[w];
+      }
+      options.config.commandTail = tail;
+      return true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) {
+      error = "unexpected argument '" + arg + "'; the viewer's own words go after --";
+      return false;
+    }
+    std::string name = arg, value;
+    size_t equals = arg.find('=');
+    if (equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    } else {
+      static const char* const kWithValue[] = {
+          "--doc", "--exe", "--adapter", "--keys", "--printer-status", "--printer", "--dump"};
+      bool known = false;
+      for (const char* k : kWithValue) known = known || arg == k;
+      if (!known) {
+        error = "unknown option '" + arg + "'";
+        return false;
+      }
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!Apply(name, value, options, error)) return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  bool failed = std::ferror(f) != 0;
+  int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = "cannot read '" + path + "': " + std::strerror(readErrno);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,28 @@
+// The command line of zine80-sim: which document, which adapter, the key
+// script, the printer and the dump format, and the viewer's own words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/sim_machine.h"
+
+struct SimOptions {
+  // Adapter, keys, printer status and file, command tail and dump format;
+  // `output` is left for the caller to set.
+  SimConfig config;
+  std::string docPath;  // --doc: the document text, byte for byte
+  std::string exePath;  // --exe: a viewer executable that carries a block
+  bool help = false;    // --help: print the usage and stop
+};
+
+// The usage line (with a line end), for --help and after every error.
+extern const char kSimUsage[];
+
+// Reads the arguments after the program name. False with a message that
+// names the argument at fault and what it should be.
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);
+
+// The whole file; false with a message naming the file and the reason.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
