@@ -1,0 +1,147 @@
+#include "search/links.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "search/search_support.h"
+#include "viewer/document_block.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+const char kInvalidLine[] = "delay 2000: Invalid line number ";
+
+enum class Outcome { Follows, Refuses, Nothing };
+
+struct LinkCase {
+  const char* name;
+  std::string doc;
+  std::vector<SimKey> before;  // keys that move the page first
+  uint8_t digit;
+  Outcome outcome;
+  int target;  // Follows: the line then on row 2
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<LinkCase> LinkCases() {
+  const std::vector<SimKey> none;
+  return {
+      {"HiddenTarget", DocWith(200, {{1, "see 3" + kMark + "120 here"}}), none, '3',
+       Outcome::Follows, 120},
+      {"StyleCodesBeforeMark",
+       DocWith(200, {{1,
+                      "see \x06"
+                      "3\x05\x10" +
+                          kMark + "120"}}),
+       none, '3', Outcome::Follows, 120},
+      {"OnlyFourTargetDigitsCount", DocWith(1300, {{1, "3" + kMark + "12345"}}), none, '3',
+       Outcome::Follows, 1234},
+      {"TargetIsLineCount", DocWith(50, {{1, "3" + kMark + "50"}}), none, '3', Outcome::Follows,
+       50},
+      {"TargetPastLineCount", DocWith(50, {{1, "3" + kMark + "51"}}), none, '3', Outcome::Refuses,
+       0},
+      {"TargetZero", DocWith(50, {{1, "3" + kMark + "0"}}), none, '3', Outcome::Refuses, 0},
+      {"LetterAfterMark", DocWith(50, {{1, "3" + kMark + "x"}}), none, '3', Outcome::Refuses, 0},
+      {"FirstOnPageWins", DocWith(200, {{2, "3" + kMark + "100"}, {5, "3" + kMark + "150"}}), none,
+       '3', Outcome::Follows, 100},
+      {"TwoDigitsInARow", DocWith(200, {{4, "33" + kMark + "120"}}), none, '3', Outcome::Follows,
+       120},
+      {"PlainDigitPassed", DocWith(200, {{4, "3 apples, 3" + kMark + "140"}}), none, '3',
+       Outcome::Follows, 140},
+      // The digits of another link's target are examined, but no LinkMark
+      // follows them.
+      {"HiddenDigitsAreNotALink", DocWith(200, {{4, "1" + kMark + "120"}}), none, '2',
+       Outcome::Nothing, 0},
+      {"OtherDigitIgnored", DocWith(200, {{4, "5" + kMark + "120"}}), none, '3', Outcome::Nothing,
+       0},
+      {"LinkOnRow24", DocWith(200, {{23, "3" + kMark + "120"}}), none, '3', Outcome::Follows, 120},
+      {"LinkJustBelowPage", DocWith(200, {{24, "3" + kMark + "120"}}), none, '3', Outcome::Nothing,
+       0},
+      {"LinkJustAbovePage",
+       DocWith(200, {{1, "3" + kMark + "120"}}),
+       {Named("Down")},
+       '3',
+       Outcome::Nothing,
+       0},
+      {"LinkOnTopRowAfterPaging",
+       DocWith(200, {{23, "3" + kMark + "120"}}),
+       {Named("PgDn")},
+       '3',
+       Outcome::Follows,
+       120},
+      // The CR after a plain digit still ends the page's 23rd row.
+      {"PlainDigitEndsLastRow", DocWith(200, {{23, "ends in 3"}, {24, "3" + kMark + "120"}}), none,
+       '3', Outcome::Nothing, 0},
+      {"DigitKeyWithoutLinks", DocWith(200, {}), none, '7', Outcome::Nothing, 0},
+      {"KeyZero", DocWith(200, {{1, "0" + kMark + "120"}}), none, '0', Outcome::Nothing, 0},
+  };
+}
+
+class FollowLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(FollowLinkTest, PageBellAndMessage) {
+  const LinkCase& c = GetParam();
+  LoadDocument(c.doc);
+  SimRun run = StartViewer();
+  Press(run, c.before);
+  std::string page = PageCells(run);
+  uint16_t lastLine = viewer.lastLine;
+  Press(run, {Plain(c.digit)});
+  switch (c.outcome) {
+    case Outcome::Follows:
+      EXPECT_EQ(RowTrimmed(run, 2), "Line " + std::to_string(c.target));
+      EXPECT_EQ(viewer.lastLine, c.target + 22);
+      EXPECT_EQ(run->Bells(), 0);
+      break;
+    case Outcome::Refuses:
+      EXPECT_EQ(PageCells(run), page);
+      EXPECT_EQ(viewer.lastLine, lastLine);
+      EXPECT_EQ(run->Bells(), 1);
+      EXPECT_NE(run.output->find("bell\n" + std::string(kInvalidLine)), std::string::npos)
+          << "the bell, then the message: " << *run.output;
+      EXPECT_EQ(Row(run, 25).substr(17, 4), "\"F\"i") << "the help bar is back";
+      break;
+    case Outcome::Nothing:
+      EXPECT_EQ(PageCells(run), page);
+      EXPECT_EQ(viewer.lastLine, lastLine);
+      EXPECT_EQ(run->Bells(), 0);
+      EXPECT_TRUE(run->Delays().empty());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FollowLinkTest, ::testing::ValuesIn(LinkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkEnd, TargetLineCountLeavesRowsBelowBlank) {
+  LoadDocument(DocWith(50, {{1, "3" + kMark + "50"}}));
+  SimRun run = StartViewer();
+  Press(run, {Plain('3')});
+  EXPECT_EQ(RowTrimmed(run, 2), "Line 50");
+  for (int row = 3; row <= 24; ++row) EXPECT_EQ(RowTrimmed(run, row), "") << "row " << row;
+  EXPECT_EQ(Row(run, 25).substr(0, 7), " End   ");
+  EXPECT_EQ(viewer.lastLine, 72);
+}
+
+// A short document: the page runs past its end, and the scan stops at the
+// document's last byte even when the bytes after it would make a link.
+TEST(LinkEnd, PageRunningPastTheEnd) {
+  LoadDocument("pT\rLine 1\rsee 3");
+  size_t after = std::string("pT\rLine 1\rsee 3").size();  // 0-based index of textLength
+  documentBlock.text[after] = kLinkMark;
+  documentBlock.text[after + 1] = '1';
+  SimRun run = StartViewer();
+  std::string page = PageCells(run);
+  Press(run, {Plain('3')});
+  EXPECT_EQ(PageCells(run), page);
+  EXPECT_EQ(run->Bells(), 0);
+  EXPECT_TRUE(run->Delays().empty());
+}
+
+}  // namespace
