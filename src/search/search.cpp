@@ -84,33 +84,43 @@ bool ScanForMatch(uint16_t startPos) {
   viewer.scanPos = startPos;
   if (viewer.patternLength == 0) return false;
 
+  // The scan runs on locals and leaves its position, index and flag in the
+  // viewer's fields at the end; nothing reads them in between.
+  const uint16_t textEnd = viewer.textEnd;
+  const uint8_t length = viewer.patternLength;
+  uint16_t pos = startPos;
+  uint16_t index = 1;
+  bool notFound = true;
   // A failed partial match starts again at the byte after the one where it
   // began, so that an attempt never hides a match that overlaps it (ab in
   // aab). Every restart begins strictly later, so the scan ends.
   uint16_t attemptStart = 0;
-  while (viewer.notFound && viewer.scanPos < viewer.textEnd) {
-    ++viewer.scanPos;
-    uint8_t b = TextAt(viewer.scanPos);
+  while (notFound && pos < textEnd) {
+    ++pos;
+    uint8_t b = TextAt(pos);
     if (b == kLinkMark) {
       // The hidden target is neither compared nor counted; a partial match
       // goes on across it.
-      viewer.scanPos = SkipHiddenTarget(viewer.scanPos);
-      if (viewer.scanPos > viewer.textEnd) break;
-      b = TextAt(viewer.scanPos);
+      pos = SkipHiddenTarget(pos);
+      if (pos > textEnd) break;
+      b = TextAt(pos);
     }
-    if (UpperCaseChar(b) == upperPattern.At(viewer.patternIndex)) {
-      if (viewer.patternIndex == 1) attemptStart = viewer.scanPos;
-      ++viewer.patternIndex;
-      if (viewer.patternIndex > viewer.patternLength) viewer.notFound = false;
+    if (UpperCaseChar(b) == upperPattern.At(index)) {
+      if (index == 1) attemptStart = pos;
+      ++index;
+      if (index > length) notFound = false;
     } else if (IsStyleCode(b)) {
       // A style code neither advances nor breaks a partial match.
-    } else if (viewer.patternIndex > 1) {
-      viewer.patternIndex = 1;
-      viewer.scanPos = attemptStart;
+    } else if (index > 1) {
+      index = 1;
+      pos = attemptStart;
     }
   }
-  if (!viewer.notFound) matchStart = attemptStart;
-  return !viewer.notFound;
+  viewer.scanPos = pos;
+  viewer.patternIndex = index;
+  viewer.notFound = notFound;
+  if (!notFound) matchStart = attemptStart;
+  return !notFound;
 }
 
 void ShowMatch() {
