@@ -212,6 +212,7 @@ void SimMachine::VideoBios(Registers& r) {
 }
 
 void SimMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
+  Record("store " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(word));
   if (segment != Segment() || offset >= kScreenBytes - 1) return;
   memory_[offset] = static_cast<uint8_t>(word & 0xFF);
   memory_[offset + 1] = static_cast<uint8_t>(word >> 8);

@@ -1,6 +1,7 @@
 // The simulated PC: in memory and deterministic. Keys come from a script,
-// time is virtual, and every BIOS call, port access and interrupt mask is
-// recorded in order so that tests can check decisions and their order. A
+// time is virtual, and every BIOS call, port access, interrupt mask and
+// video-memory store is recorded in order (when config.record is set) so that
+// tests can check decisions and their order. A
 // run of the program ends in Exit, or when it waits for a key and the script
 // has none left; RunPart() then returns instead of ending the process.
 #pragma once
@@ -38,7 +39,11 @@ struct SimConfig {
   uint16_t mouseVector = 0;   // the offset word of interrupt vector 33h
   uint16_t mouseResetAx = 0;  // what the mouse reset returns in AX
   uint8_t startAttr = 0x07;   // the attribute of the screen cells at power-on
-  bool record = false;        // keep the log of calls (tests that check it)
+  // Keep the log of calls (tests that check it). Entries: "int10 ax=.. bx=..
+  // cx=.. dx=.." (registers on entry), "in PPPP VV", "out PPPP VV", "cli",
+  // "sti", "store SSSS:OOOO WORD", "mem SSSS:OOOO WORD", "int33 ax=..",
+  // "int17 ah=02 dx=..", "bell", "delay MS", "open NAME", "create NAME".
+  bool record = false;
   DumpFormat dumpFormat = DumpFormat::Text;
   // Where bell, delay and dump lines go (nothing when empty).
   std::function<void(const std::string&)> output;

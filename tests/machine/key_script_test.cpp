@@ -1,0 +1,135 @@
+#include "machine/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One entry as text, so that a mismatch shows which entry differs.
+std::string Describe(const SimKey& k) {
+  char b[32];
+  switch (k.kind) {
+    case SimKey::Key:
+      std::snprintf(b, sizeof b, "key %04X", k.word);
+      return b;
+    case SimKey::Dump:
+      return "dump";
+    case SimKey::WaitOutput:
+      return "wait-output " + std::to_string(k.amount);
+    case SimKey::Break:
+      return "break";
+  }
+  return "?";
+}
+
+std::vector<std::string> Describe(const std::vector<SimKey>& keys) {
+  std::vector<std::string> out;
+  for (const SimKey& k : keys) out.push_back(Describe(k));
+  return out;
+}
+
+struct GoodScript {
+  const char* name;
+  std::string script;
+  std::vector<std::string> entries;
+};
+void PrintTo(const GoodScript& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyScriptGood : public testing::TestWithParam<GoodScript> {};
+
+TEST_P(KeyScriptGood, GivesTheseEntries) {
+  const GoodScript& c = GetParam();
+  std::vector<SimKey> keys;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript(c.script, keys, error)) << error;
+  EXPECT_EQ(Describe(keys), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, KeyScriptGood,
+    testing::Values(
+        GoodScript{"Empty", "", {}}, GoodScript{"OnlyWhiteSpace", " \t\r\n ", {}},
+        GoodScript{"SingleCharacters",
+                   "F p 3 ? \\",
+                   {"key 2146", "key 1970", "key 0433", "key 353F", "key 2B5C"}},
+        GoodScript{
+            "QuotedTextWithSpaces", "\"ab c\"", {"key 1E61", "key 3062", "key 3920", "key 2E63"}},
+        GoodScript{"QuotedTextBetweenNames",
+                   "Esc \"F  x\" Enter",
+                   {"key 011B", "key 2146", "key 3920", "key 3920", "key 2D78", "key 1C0D"}},
+        GoodScript{"EmptyQuotedText", "\"\" Esc", {"key 011B"}},
+        GoodScript{"EscapedQuoteAndBackslash", "\"\\\"\\\\\"", {"key 2822", "key 2B5C"}},
+        // Outside the quote escapes a backslash is typed as it stands.
+        GoodScript{
+            "BackslashBeforeOtherCharacter", "\"a\\b\"", {"key 1E61", "key 2B5C", "key 3062"}},
+        GoodScript{"KeyNames",
+                   "PgDn Alt-F1 Ctrl-PgUp Shift-F10 Alt-Z",
+                   {"key 5100", "key 6800", "key 8400", "key 5D00", "key 2C00"}},
+        GoodScript{"CtrlBreak", "Ctrl-Break", {"break"}},
+        GoodScript{"RawExtended", "raw:0:59", {"key 3B00"}},
+        GoodScript{"RawCharacter", "raw:97:30 raw:255:255", {"key 1E61", "key FFFF"}},
+        GoodScript{"RawZeroZero", "raw:0:0", {"key 0000"}},
+        GoodScript{"Dump", "Down dump Up", {"key 5000", "dump", "key 4800"}},
+        GoodScript{"WaitOutput", "wait-output:500 Esc", {"wait-output 500", "key 011B"}},
+        GoodScript{"WaitOutputZero", "wait-output:0", {"wait-output 0"}},
+        GoodScript{"WaitOutputLargest", "wait-output:4294967295", {"wait-output 4294967295"}},
+        // Text that is not ASCII types the code-page-437 byte of its glyph,
+        // with no scan code, as Alt and the keypad would.
+        GoodScript{"Cp437Character", "\xC3\xA9", {"key 0082"}},
+        GoodScript{"Cp437InQuotedText", "\"\xC3\x84\xE2\x95\x90\"", {"key 008E", "key 00CD"}},
+        GoodScript{
+            "TabsAndNewlinesSeparate", "Esc\tEnter\ndump", {"key 011B", "key 1C0D", "dump"}}),
+    [](const testing::TestParamInfo<GoodScript>& info) { return std::string(info.param.name); });
+
+struct BadScript {
+  const char* name;
+  std::string script;
+  std::vector<std::string> says;  // parts of the message
+};
+void PrintTo(const BadScript& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyScriptBad : public testing::TestWithParam<BadScript> {};
+
+TEST_P(KeyScriptBad, IsRefusedWithAMessageAndNothingAppended) {
+  const BadScript& c = GetParam();
+  std::vector<SimKey> keys = {SimKey{SimKey::Key, 0x011B, 0}};
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript(c.script, keys, error));
+  for (const std::string& part : c.says) {
+    EXPECT_NE(error.find(part), std::string::npos) << "message: " << error << "\nlacks: " << part;
+  }
+  EXPECT_EQ(Describe(keys), std::vector<std::string>{"key 011B"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, KeyScriptBad,
+    testing::Values(
+        BadScript{"UnknownName", "Foo", {"'Foo' at character 1", "not a key name"}},
+        BadScript{"PositionOfLaterToken", "Esc  PgDown", {"'PgDown' at character 6"}},
+        BadScript{"NamesAreCaseSensitive", "esc", {"'esc'", "not a key name"}},
+        BadScript{"F13", "F13", {"'F13'"}}, BadScript{"ShiftF11", "Shift-F11", {"'Shift-F11'"}},
+        BadScript{"AltDigit", "Alt-1", {"'Alt-1'"}},
+        BadScript{"ControlCharacter", "\x01", {"not a key name or a single printable character"}},
+        BadScript{
+            "RawMissingScan", "raw:1", {"'raw:1'", "raw needs an ASCII code and a scan code"}},
+        BadScript{"RawTooLarge", "raw:256:1", {"'raw:256:1'", "0..255"}},
+        BadScript{"RawNotDecimal", "raw:0x1:2", {"'raw:0x1:2'"}},
+        BadScript{"RawExtraField", "raw:1:2:3", {"'raw:1:2:3'"}},
+        BadScript{"WaitOutputEmpty", "wait-output:", {"'wait-output:'", "decimal byte count"}},
+        BadScript{"WaitOutputNegative", "wait-output:-5", {"'wait-output:-5'"}},
+        BadScript{"WaitOutputTooLarge", "wait-output:4294967296", {"'wait-output:4294967296'"}},
+        BadScript{"UnclosedText", "Esc \"abc", {"starting at character 5", "no closing quote"}},
+        BadScript{"TextRunsIntoToken", "\"ab\"c", {"followed by white space"}},
+        BadScript{"NoGlyph", "\"\xE2\x82\xAC\"", {"character 2", "no code-page-437 glyph"}},
+        BadScript{"BadUtf8", "\"\xC3\"", {"not valid UTF-8"}}),
+    [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,437 @@
+#include "machine/sim_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+SimKey Wait(uint32_t bytes) {
+  return SimKey{SimKey::WaitOutput, 0, bytes};
+}
+
+// Opens LPT1 for writing (a print run starts) and sends n bytes.
+void Print(SimMachine& sim, int n, int& handle) {
+  bool device = false;
+  if (n < 0) return;
+  ASSERT_EQ(sim.FileOpen("lpt1", true, handle, device), 0);
+  EXPECT_TRUE(device);
+  std::vector<uint8_t> bytes(static_cast<size_t>(n), 'x');
+  if (n > 0) {
+    EXPECT_EQ(sim.FileWrite(handle, bytes.data(), static_cast<uint16_t>(n)), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard: keys in script order, held keys, the end of the script.
+
+TEST(SimKeyboard, KeysComeInOrderAndTheEmptyScriptEndsTheRun) {
+  SimRun run = MakeSim({});
+  run->AddKeys({Plain('a'), Named("PgDn")});
+  std::vector<uint16_t> words;
+  SimResult result = run->RunPart([&] {
+    EXPECT_TRUE(run->KeyWaiting());
+    for (;;) words.push_back(run->ReadKey());
+  });
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x1E61, 0x5100}));
+  EXPECT_FALSE(result.exited);
+  EXPECT_FALSE(run->KeyWaiting());
+  // The run ended at the read with no key left: a final dump and "waiting".
+  EXPECT_NE(run.output->find("=====\nwaiting\n"), std::string::npos) << *run.output;
+}
+
+struct HoldCase {
+  const char* name;
+  uint32_t waitFor;
+  int printedBefore;  // bytes sent in an earlier print run (-1: none)
+  int printed;        // bytes sent in the current run before the poll
+  bool available;
+};
+void PrintTo(const HoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimHeldKeys : public testing::TestWithParam<HoldCase> {};
+
+TEST_P(SimHeldKeys, KeyAfterWaitOutputIsAvailableOnceTheRunSentEnough) {
+  const HoldCase& c = GetParam();
+  SimRun run = MakeSim({});
+  run->AddKeys({Wait(c.waitFor), Named("Esc")});
+  run->RunPart([&] {
+    int handle = 0;
+    Print(*run.sim, c.printedBefore, handle);
+    if (c.printedBefore >= 0) {
+      EXPECT_EQ(run->FileClose(handle), 0);
+    }
+    Print(*run.sim, c.printed, handle);
+    EXPECT_EQ(run->KeyWaiting(), c.available);
+  });
+  EXPECT_EQ(run->KeysLeft(), c.available ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SimHeldKeys,
+    testing::Values(HoldCase{"NothingSent", 10, -1, 0, false},
+                    HoldCase{"OneShort", 10, -1, 9, false}, HoldCase{"Exactly", 10, -1, 10, true},
+                    HoldCase{"More", 10, -1, 4000, true}, HoldCase{"ZeroBytes", 0, -1, 0, true},
+                    // Only the current run counts: a new run starts from zero.
+                    HoldCase{"EarlierRunDoesNotCount", 10, 50, 5, false}),
+    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
+TEST(SimKeyboard, BlockingReadReleasesHeldKeys) {
+  SimRun run = MakeSim({});
+  run->AddKeys({Wait(100), Plain('x'), Wait(5), Named("Esc")});
+  std::vector<uint16_t> words;
+  run->RunPart([&] {
+    EXPECT_FALSE(run->KeyWaiting());
+    words.push_back(run->ReadKey());  // blocks: the key after the first wait comes now
+    EXPECT_FALSE(run->KeyWaiting());  // the second wait holds again
+    words.push_back(run->ReadKey());
+  });
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x2D78, 0x011B}));
+  EXPECT_EQ(run->KeysLeft(), 0u);
+}
+
+TEST(SimKeyboard, SavedFileBytesCountForWaitOutput) {
+  ScratchFolder folder;
+  SimRun run = MakeSim({});
+  run->AddKeys({Wait(3), Named("Esc")});
+  run->RunPart([&] {
+    int handle = 0;
+    bool device = true;
+    ASSERT_EQ(run->FileOpen("OUT.TXT", true, handle, device), 0);
+    EXPECT_FALSE(device);
+    const uint8_t two[] = {'a', 'b'};
+    EXPECT_EQ(run->FileWrite(handle, two, 2), 0);
+    EXPECT_FALSE(run->KeyWaiting());
+    EXPECT_EQ(run->FileWrite(handle, two, 1), 0);
+    EXPECT_TRUE(run->KeyWaiting());
+    EXPECT_EQ(run->FileClose(handle), 0);
+  });
+  EXPECT_EQ(ReadWholeFile("OUT.TXT"), "aba");
+}
+
+TEST(SimKeyboard, CtrlBreakRaisesTheFlagAndLeavesTheZeroWord) {
+  SimRun run = MakeSim({});
+  run->AddKeys({Plain('a'), SimKey{SimKey::Break, 0, 0}});
+  run->RunPart([&] {
+    EXPECT_EQ(run->ReadKey(), 0x1E61);
+    EXPECT_FALSE(run->BreakPending());
+    EXPECT_TRUE(run->KeyWaiting());
+    EXPECT_TRUE(run->BreakPending());
+    EXPECT_EQ(run->ReadKey(), 0x0000);
+    EXPECT_TRUE(run->BreakPending());  // the flag stays set
+  });
+  EXPECT_EQ(run->KeysLeft(), 0u);
+}
+
+TEST(SimKeyboard, DumpEntryPrintsWhenTheKeyboardIsNextAsked) {
+  SimRun run = MakeSim({});
+  run->AddKeys({Plain('a'), SimKey{SimKey::Dump, 0, 0}, Plain('b')});
+  run->RunPart([&] {
+    EXPECT_EQ(run->ReadKey(), 0x1E61);
+    run->StoreVideoWord(kColourSegment, 0, 0x1F41);
+    EXPECT_EQ(*run.output, "");
+    EXPECT_TRUE(run->KeyWaiting());
+    EXPECT_EQ(run->ReadKey(), 0x3062);
+  });
+  // One dump, taken after the store (the body returned: no final dump).
+  std::string dump = run->Dump(DumpFormat::Text);
+  EXPECT_EQ(*run.output, dump + "\n");
+  EXPECT_EQ(dump.substr(0, 1), "A");
+}
+
+// ---------------------------------------------------------------------------
+// The dump formats.
+
+TEST(SimDump, TextAttrAndCellsFormats) {
+  SimConfig config;
+  config.startAttr = 0x1E;
+  SimRun run = MakeSim(config);
+  run->RunPart([&] {
+    run->StoreVideoWord(kColourSegment, 0, 0x4F00);     // byte 0 shows as a space
+    run->StoreVideoWord(kColourSegment, 2, 0x07CD);     // a box-drawing line
+    run->StoreVideoWord(kColourSegment, 4, 0x0701);     // the smiling face
+    run->StoreVideoWord(kColourSegment, 3998, 0xA97A);  // the last cell
+    Registers r;
+    r.ax = 0x0200;
+    r.dx = 0x0409;  // row 5, column 10
+    run->VideoBios(r);
+  });
+  std::string row1 = std::string(" \xE2\x95\x90\xE2\x98\xBA") + std::string(77, ' ');
+  std::string blank(80, ' ');
+  std::string text = row1 + "\n";
+  for (int row = 2; row <= 24; ++row) text += blank + "\n";
+  text += std::string(79, ' ') + "z\n";
+  std::string attr = "4F0707" + [] {
+    std::string s;
+    for (int i = 0; i < 77; ++i) s += "1E";
+    return s;
+  }() + "\n";
+  std::string attrBlank;
+  for (int i = 0; i < 80; ++i) attrBlank += "1E";
+  for (int row = 2; row <= 24; ++row) attr += attrBlank + "\n";
+  attr += attrBlank.substr(0, 158) + "A9\n";
+  std::string tail = "cursor 10 5 shown\nbit7 blink\n=====";
+  EXPECT_EQ(run->Dump(DumpFormat::Text), text + tail);
+  EXPECT_EQ(run->Dump(DumpFormat::Attr), attr + tail);
+  EXPECT_EQ(run->Dump(DumpFormat::Cells), text + attr + tail);
+}
+
+// ---------------------------------------------------------------------------
+// Bell, delays and the end of a run.
+
+TEST(SimOutputLines, BellDelayAndExitLines) {
+  SimRun run = MakeSim({});
+  SimResult result = run->RunPart([&] {
+    run->Bell();
+    run->StoreVideoWord(kColourSegment, 24 * 160, 0x0748);  // "H" at (1, 25)
+    run->Sleep(2000);
+    run->Exit(7);
+  });
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 7);
+  EXPECT_EQ(run->Bells(), 1);
+  EXPECT_EQ(run->Delays(), std::vector<uint16_t>{2000});
+  std::string expected = "bell\ndelay 2000: H" + std::string(79, ' ') + "\n" +
+                         run->Dump(DumpFormat::Text) + "\nexit 7\n";
+  EXPECT_EQ(*run.output, expected);
+}
+
+TEST(SimOutputLines, RefuseEndsWithCodeOneAndKeepsTheMessage) {
+  SimRun run = MakeSim({});
+  testing::internal::CaptureStderr();
+  SimResult result = run->RunPart([&] { run->Refuse("the block is damaged"); });
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.refusal, "the block is damaged");
+  EXPECT_EQ(err, "zine80: the block is damaged\n");
+  EXPECT_EQ(run.output->substr(run.output->size() - 7), "exit 1\n");
+}
+
+// ---------------------------------------------------------------------------
+// Video: the mode, scrolling, bit 7, stores outside the screen.
+
+struct ModeCase {
+  const char* name;
+  SimAdapter adapter;
+  uint8_t modeAfterSet3;
+  uint16_t segment;
+};
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimVideoMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SimVideoMode, ModeSetClearsAndReadModeReports) {
+  const ModeCase& c = GetParam();
+  SimConfig config;
+  config.adapter = c.adapter;
+  config.startAttr = 0x5A;
+  SimRun run = MakeSim(config);
+  run->RunPart([&] {
+    run->StoreVideoWord(c.segment, 0, 0x1F41);
+    Registers r;
+    r.ax = 0x0200;
+    r.dx = 0x0A0A;
+    run->VideoBios(r);
+    r.ax = 0x0003;
+    run->VideoBios(r);
+    r.ax = 0x0F00;
+    r.bx = 0xFFFF;
+    run->VideoBios(r);
+    EXPECT_EQ(r.Al(), c.modeAfterSet3);
+    EXPECT_EQ(r.Ah(), 80);
+    EXPECT_EQ(r.Bh(), 0);  // page 0
+  });
+  EXPECT_EQ(run->Segment(), c.segment);
+  EXPECT_EQ(run->CharAt(1, 1), ' ');
+  EXPECT_EQ(run->AttrAt(1, 1), 0x07);
+  EXPECT_EQ(run->AttrAt(80, 25), 0x07);
+  EXPECT_EQ(run->CursorColumn(), 1);
+  EXPECT_EQ(run->CursorRowNumber(), 1);
+  EXPECT_TRUE(run->CursorShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, SimVideoMode,
+                         testing::Values(ModeCase{"Vga", SimAdapter::Vga, 3, kColourSegment},
+                                         ModeCase{"Cga", SimAdapter::Cga, 3, kColourSegment},
+                                         // A monochrome adapter has only mode 7.
+                                         ModeCase{"Mono", SimAdapter::Mono, 7, kMonoSegment}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(SimVideo, StoresOutsideTheScreenOrOnTheOtherSegmentAreDropped) {
+  SimRun run = MakeSim({});
+  std::string before = run->Dump(DumpFormat::Cells);
+  run->RunPart([&] {
+    run->StoreVideoWord(kMonoSegment, 0, 0x1F41);
+    run->StoreVideoWord(kColourSegment, 3999, 0x1F41);
+    run->StoreVideoWord(kColourSegment, 4000, 0x1F41);
+    EXPECT_EQ(run->LoadVideoWord(kColourSegment, 4000), 0xFFFF);
+    EXPECT_EQ(run->LoadVideoWord(kColourSegment, 0), 0x0720);
+  });
+  EXPECT_EQ(run->Dump(DumpFormat::Cells), before);
+}
+
+struct ScrollCase {
+  const char* name;
+  uint16_t ax;                    // function and line count
+  std::vector<std::string> rows;  // rows 1..5, columns 1..4, after the scroll
+  std::vector<uint8_t> column2;   // the attribute of column 2 in rows 1..5
+};
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimScroll : public testing::TestWithParam<ScrollCase> {};
+
+// Rows 1..5 hold "1111".."5555" in columns 1..4; the window is columns 2..3,
+// rows 2..4 (0-based CX = 0101h, DX = 0302h), filled in attribute 2Fh.
+TEST_P(SimScroll, MovesOnlyTheWindow) {
+  const ScrollCase& c = GetParam();
+  SimRun run = MakeSim({});
+  run->RunPart([&] {
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 4; ++col)
+        run->StoreVideoWord(kColourSegment, static_cast<uint16_t>(row * 160 + col * 2),
+                            static_cast<uint16_t>(0x0700 | ('1' + row)));
+    Registers r;
+    r.ax = c.ax;
+    r.bx = 0x2F00;
+    r.cx = 0x0101;
+    r.dx = 0x0302;
+    run->VideoBios(r);
+  });
+  for (int row = 1; row <= 5; ++row) {
+    std::string shown;
+    for (int col = 1; col <= 4; ++col) shown += static_cast<char>(run->CharAt(col, row));
+    EXPECT_EQ(shown, c.rows[row - 1]) << "row " << row;
+    EXPECT_EQ(run->AttrAt(2, row), c.column2[row - 1]) << "row " << row;
+    EXPECT_EQ(run->AttrAt(4, row), 0x07) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, SimScroll,
+                         testing::Values(ScrollCase{"UpOne",
+                                                    0x0601,
+                                                    {"1111", "2332", "3443", "4  4", "5555"},
+                                                    {0x07, 0x07, 0x07, 0x2F, 0x07}},
+                                         ScrollCase{"DownOne",
+                                                    0x0701,
+                                                    {"1111", "2  2", "3223", "4334", "5555"},
+                                                    {0x07, 0x2F, 0x07, 0x07, 0x07}},
+                                         ScrollCase{"UpAllWithZero",
+                                                    0x0600,
+                                                    {"1111", "2  2", "3  3", "4  4", "5555"},
+                                                    {0x07, 0x2F, 0x2F, 0x2F, 0x07}},
+                                         ScrollCase{"DownMoreThanHeight",
+                                                    0x0709,
+                                                    {"1111", "2  2", "3  3", "4  4", "5555"},
+                                                    {0x07, 0x2F, 0x2F, 0x2F, 0x07}}),
+                         [](const testing::TestParamInfo<ScrollCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct Bit7Case {
+  const char* name;
+  SimAdapter adapter;
+  int answeringProbe;
+  bool viaBios;  // 10h/03h; else port 3D8h
+  bool switches;
+};
+void PrintTo(const Bit7Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SimBit7 : public testing::TestWithParam<Bit7Case> {};
+
+TEST_P(SimBit7, BrightBackgroundsFollowTheAdaptersOwnSwitch) {
+  const Bit7Case& c = GetParam();
+  SimConfig config;
+  config.adapter = c.adapter;
+  config.answeringProbe = c.answeringProbe;
+  SimRun run = MakeSim(config);
+  auto set = [&](bool bright) {
+    run->RunPart([&] {
+      if (c.viaBios) {
+        Registers r;
+        r.ax = 0x1003;
+        r.bx = bright ? 0x0000 : 0x0001;
+        run->VideoBios(r);
+      } else {
+        run->PortOut(0x3D8, bright ? 0x09 : 0x29);
+      }
+    });
+  };
+  set(true);
+  EXPECT_EQ(run->BrightBackgrounds(), c.switches);
+  EXPECT_NE(run->Dump(DumpFormat::Text).find(c.switches ? "bit7 bright" : "bit7 blink"),
+            std::string::npos);
+  set(false);
+  EXPECT_FALSE(run->BrightBackgrounds());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, SimBit7,
+    testing::Values(Bit7Case{"VgaBios", SimAdapter::Vga, -1, true, true},
+                    Bit7Case{"VgaPortDoesNothing", SimAdapter::Vga, -1, false, false},
+                    Bit7Case{"CgaPort", SimAdapter::Cga, -1, false, true},
+                    Bit7Case{"CgaBiosDoesNothing", SimAdapter::Cga, -1, true, false},
+                    Bit7Case{"EgaAnsweringThirdProbe", SimAdapter::Vga, 3, true, true},
+                    Bit7Case{"MonoBios", SimAdapter::Mono, -1, true, false},
+                    Bit7Case{"MonoPort", SimAdapter::Mono, -1, false, false}),
+    [](const testing::TestParamInfo<Bit7Case>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The printer and files.
+
+TEST(SimPrinter, StatusAndBytesToTheFile) {
+  ScratchFolder folder;
+  WriteWholeFile("lpt.out", "old:");
+  SimConfig config;
+  config.printerStatus = 0x18;
+  config.printerFile = "lpt.out";
+  SimRun run = MakeSim(config);
+  run->RunPart([&] {
+    EXPECT_EQ(run->PrinterStatus(0), 0x18);
+    int handle = 0;
+    bool device = false;
+    ASSERT_EQ(run->FileOpen("LPT1", true, handle, device), 0);
+    const uint8_t bytes[] = {0x1B, 'C', 66, 0x00};
+    EXPECT_EQ(run->FileWrite(handle, bytes, 4), 0);
+    EXPECT_EQ(run->FileWrite(handle, bytes, 2), 0);
+    EXPECT_EQ(run->FileClose(handle), 0);
+  });
+  EXPECT_EQ(ReadWholeFile("lpt.out"), std::string("old:\x1B"
+                                                  "CB\0\x1B"
+                                                  "C",
+                                                  10));
+  EXPECT_EQ(run->Printed().size(), 6u);
+}
+
+TEST(SimPrinter, FailingPrinterAndMissingFile) {
+  ScratchFolder folder;
+  SimConfig config;
+  config.printerWritesFail = true;
+  SimRun run = MakeSim(config);
+  run->RunPart([&] {
+    int handle = 0;
+    bool device = false;
+    ASSERT_EQ(run->FileOpen("Lpt1", true, handle, device), 0);
+    const uint8_t b = 'x';
+    EXPECT_EQ(run->FileWrite(handle, &b, 1), kIoDeviceWriteFault);
+    EXPECT_EQ(run->FileOpen("NOSUCH.TXT", false, handle, device), kIoFileNotFound);
+    EXPECT_EQ(run->FileOpen("nodir/OUT.TXT", true, handle, device), kIoPathNotFound);
+  });
+  EXPECT_TRUE(run->Printed().empty());
+}
+
+}  // namespace
