@@ -308,6 +308,13 @@ TEST_F(SaveTest, LongBodyWithDefaultNameHasNoPagesButCountsThem) {
   EXPECT_EQ(viewer.pageNumber, 3) << "54 lines a page at the default length";
 }
 
+TEST_F(SaveTest, EmptyBodyGivesAnEmptyFile) {
+  WriteWholeFile("out", "old content");
+  Run("fT\r", Keys({SaveKeys("out"), {Plain('y')}}));
+  ASSERT_TRUE(std::filesystem::exists("out"));
+  EXPECT_EQ(std::filesystem::file_size("out"), 0u);
+}
+
 TEST_F(SaveTest, FileNameFieldIsShown) {
   SimRun run = Run(NumberedLines(3, "fT\r"), {Plain('p'), Plain('f')});
   EXPECT_EQ(Row(run, 25).substr(0, 42), "Send to file: OUTFILE" + std::string(21, ' '));
