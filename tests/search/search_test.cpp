@@ -224,6 +224,20 @@ TEST_F(RepeatTest, FollowsTheLastFieldsAcceptedFlag) {
   EXPECT_EQ(CellsIn(run, 12, kColourHighlight), "5:c 6:a 7:t ");
 }
 
+// The print dialogue's fields leave their flag in the same variable.
+TEST_F(RepeatTest, PrintFieldLeftWithEscStopsRepeat) {
+  Start(DocWith(60, {{3, "a cat"}, {30, "one cat"}}));
+  Press(run, FindKeys("cat"));
+  Press(run, {Plain('P'), Named("Esc"), Named("Home")});
+  EXPECT_EQ(editAccepted, 0);
+  std::string page = PageCells(run);
+  Press(run, {Plain('R')});
+  EXPECT_EQ(PageCells(run), page) << "Repeat after the page-length field's Esc must do nothing";
+  Press(run, {Plain('F'), Named("Enter"), Plain('R')});
+  EXPECT_EQ(RowTrimmed(run, 12), "one cat");
+  EXPECT_EQ(CellsIn(run, 12, kColourHighlight), "5:c 6:a 7:t ");
+}
+
 TEST_F(RepeatTest, NotFoundKeepsRepeatPosForTheNextRepeat) {
   Start(DocWith(60, {{5, "a dog"}, {30, "one cat"}, {50, "two dog"}}));
   Press(run, FindKeys("cat"));
