@@ -209,25 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Keys without a meaning leave the screen and the position as they were.
 TEST(CommandKeys, KeysWithoutAMeaningDoNothing) {
-  LoadDocument(NumberedLines(100, "#T\r"));  // '#': P is not offered either
-  SimConfig config;
-  config.record = true;
-  SimRun run = StartViewer(config);
-  ShowPageFrom(run, 40);
-  Press(run, {});  // the loop brings the indicator up to date
-  std::string before = run->Dump(DumpFormat::Cells);
-  std::vector<SimKey> keys = {Named("Left"), Named("Right"), Named("Ins"),       Named("Del"),
-                              Named("F1"),   Named("F10"),   Named("Alt-X"),     Named("Ctrl-F1"),
-                              Named("Tab"),  Named("Enter"), Named("Backspace"), Plain('x'),
-                              Plain('0'),    Plain('P'),     Plain('p'),         Plain('+'),
-                              Raw(0, 200)};
-  run->ClearLog();
-  Press(run, keys);
-  EXPECT_FALSE(run.result.exited);
-  EXPECT_EQ(run->KeysLeft(), 0u);
-  EXPECT_EQ(run->Dump(DumpFormat::Cells), before);
-  EXPECT_EQ(viewer.lastLine, 62);
-  EXPECT_EQ(run->Bells(), 0);
+  // Neither '#' nor an upper-case P as the first byte offers printing, so P
+  // is one of these keys too.
+  for (const char* header : {"#T\r", "PT\r"}) {
+    LoadDocument(NumberedLines(100, header));
+    SimRun run = StartViewer();
+    ShowPageFrom(run, 40);
+    Press(run, {});  // the loop brings the indicator up to date
+    std::string before = run->Dump(DumpFormat::Cells);
+    Press(run,
+          {Named("Left"), Named("Right"), Named("Ins"), Named("Del"), Named("F1"), Named("F10"),
+           Named("Alt-X"), Named("Ctrl-F1"), Named("Tab"), Named("Enter"), Named("Backspace"),
+           Plain('x'), Plain('0'), Plain('P'), Plain('p'), Plain('+'), Raw(0, 200)});
+    EXPECT_FALSE(run.result.exited) << header;
+    EXPECT_EQ(run->KeysLeft(), 0u) << header;
+    EXPECT_EQ(run->Dump(DumpFormat::Cells), before) << header;
+    EXPECT_EQ(viewer.lastLine, 62) << header;
+    EXPECT_EQ(run->Bells(), 0) << header;
+  }
 }
 
 // The extended key with scan code 80 is Down, whatever the header offers; a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -128,26 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
 
 TEST(PaintLineRuns, CutLineStoresEachCellOfItsRowOnce) {
-  // With a CGA every cell store waits for a retrace, so the record shows
-  // each store: the row gets exactly 80 of them, and row 3 none.
+  // The record shows every cell store: a line wider than the row gives
+  // exactly one store for each of the 80 cells of row 2 and none elsewhere.
   LoadDocument("#T\r" + Ruler(90) +
                "\t\x06"
                "abc\r" +
                "next\r");
   SimConfig config;
-  config.adapter = SimAdapter::Cga;
   config.record = true;
   SimRun run = StartViewer(config);
-  FillSentinel(run, 3, 3);
   run->ClearLog();
   run->RunPart([] {
     viewer.lastLine = 0;
     viewer.nextPos = viewer.lineStarts[1];
     PaintLine(2);
   });
-  const std::vector<std::string>& log = run->Log();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "cli"), 80);
-  EXPECT_TRUE(RowIsSentinel(run, 3));
+  std::vector<int> storesPerCell(2000, 0);
+  int stores = 0;
+  for (const std::string& entry : run->Log()) {
+    unsigned segment = 0, offset = 0, word = 0;
+    if (std::sscanf(entry.c_str(), "store %4X:%4X %4X", &segment, &offset, &word) != 3) continue;
+    ++stores;
+    EXPECT_EQ(segment, 0xB800u);
+    ASSERT_LT(offset / 2, 2000u) << entry;
+    ++storesPerCell[offset / 2];
+  }
+  EXPECT_EQ(stores, 80);
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(storesPerCell[80 + col - 1], 1) << "column " << col;
   EXPECT_EQ(Row(run, 2), FullRow(Ruler(80)));
   EXPECT_EQ(viewer.nextPos, viewer.lineStarts[2]);
   EXPECT_EQ(viewer.lastLine, 1);
