@@ -1,7 +1,159 @@
-// zine80-pack: packs an issue into a copy of the viewer.
+// zine80-pack: packs an issue into a copy of the viewer, checks an issue's
+// source, or extracts the issue of a viewer.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fprintf(stderr, "zine80-pack: not built yet\n");
-  return 1;
+#include "pack/pack_command.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zine80-pack [--raw] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE] INPUT -o OUTPUT\n"
+    "       zine80-pack --check [--raw] INPUT\n"
+    "       zine80-pack --extract [--raw] EXE -o OUTPUT\n"
+    "       zine80-pack --help\n";
+
+const char kHelp[] =
+    "\n"
+    "Packs an issue into a copy of the zine80 viewer: OUTPUT is a program that shows the\n"
+    "issue and needs nothing else.\n"
+    "\n"
+    "  INPUT -o OUTPUT   pack the issue source INPUT into a copy of the viewer (mode 0755)\n"
+    "  --check INPUT     only check INPUT, and tell its lines, widest line, title, option\n"
+    "                    letter and links\n"
+    "  --extract EXE     write the issue inside the viewer EXE to OUTPUT as source\n"
+    "  --raw             INPUT (or, with --extract, OUTPUT) holds the document's bytes as\n"
+    "                    they are: code page 437, lines ended by CR\n"
+    "  --attrs B,N,H     the title/status bar, normal text and highlight attributes, three\n"
+    "                    hex bytes (default 4F,0F,0E)\n"
+    "  --viewer FILE     the viewer to copy (default: zine80 beside zine80-pack)\n"
+    "\n"
+    "The source is UTF-8 text. Each line is a line of the issue. If the first line starts\n"
+    "with p, f or #, it is the header: p offers printing, f printing and saving, # neither;\n"
+    "the rest of it is the title. Every character stands for its code-page-437 byte: box\n"
+    "drawing, shades, accents, Greek and the PC's symbols (☺ • ♂ ▲ ⌂ ...) as themselves.\n"
+    "A tab is eight columns. Markup:\n"
+    "  {u} {/u}          underline on, off\n"
+    "  {b} {/b}          emphasis on, off\n"
+    "  {i} {/i}          italic on, off\n"
+    "  {link D N}        a link: the digit D (1..9) shows; the key D leads to body line N\n"
+    "  {#N} {#xHH}       any byte, by decimal or hex number\n"
+    "  {{                a literal {\n"
+    "The glyphs of the bytes that have a meaning (♥ ♦ ♣ ♠ ○ ♪ ☼ ► ◄) are refused: write the\n"
+    "markup instead.\n"
+    "\n"
+    "Refused, with exit status 1, one line per fault (zine80-pack: INPUT:LINE: ...) and\n"
+    "no OUTPUT: a body line wider than 80 columns, more than 6,999 body lines, more than\n"
+    "62,999 bytes, a header line without a line end, a link to line 0 or past the last\n"
+    "line, an empty document, characters without a code-page-437 byte, unknown markup.\n"
+    "A style left on at the end of a line is a warning. A bad option gives exit status 2.\n"
+    "See zine80-pack(1).\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "zine80-pack: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "4F,0F,0E": three bytes of one or two hex digits each.
+bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
+  uint8_t values[3];
+  size_t p = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0) {
+      if (p >= text.size() || text[p] != ',') return false;
+      ++p;
+    }
+    int value = 0;
+    size_t digits = 0;
+    while (p < text.size() && HexDigit(text[p]) >= 0 && digits < 2) {
+      value = value * 16 + HexDigit(text[p]);
+      ++p;
+      ++digits;
+    }
+    if (digits == 0) return false;
+    values[k] = static_cast<uint8_t>(value);
+  }
+  if (p != text.size()) return false;
+  attrs.bar = values[0];
+  attrs.normal = values[1];
+  attrs.highlight = values[2];
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PackRequest request;
+  bool check = false, extract = false, attrsGiven = false;
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool hasValue = false;
+    const size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    const bool takesValue = arg == "--attrs" || arg == "--viewer" || arg == "-o";
+    if (hasValue && !takesValue) return Usage("option " + arg + " takes no value");
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) return Usage("option " + arg + " needs a value");
+      value = argv[++i];
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    } else if (arg == "--raw") {
+      request.raw = true;
+    } else if (arg == "--check") {
+      check = true;
+    } else if (arg == "--extract") {
+      extract = true;
+    } else if (arg == "--attrs") {
+      if (!ParseAttrs(value, request.attrs)) {
+        return Usage("--attrs takes three hex bytes BAR,NORMAL,HIGHLIGHT such as 4F,0F,0E, not '" +
+                     value + "'");
+      }
+      attrsGiven = true;
+    } else if (arg == "--viewer") {
+      request.viewer = value;
+    } else if (arg == "-o") {
+      request.output = value;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else {
+      inputs.push_back(arg);
+    }
+  }
+  if (check && extract) return Usage("give --check or --extract, not both");
+  if (inputs.size() != 1) {
+    return Usage(inputs.empty()
+                     ? "no input file given"
+                     : "more than one input file given: " + inputs[0] + ", " + inputs[1]);
+  }
+  request.input = inputs[0];
+  if (check || extract) {
+    const char* mode = check ? "--check" : "--extract";
+    if (attrsGiven) return Usage(std::string("--attrs does not go with ") + mode);
+    if (!request.viewer.empty()) return Usage(std::string("--viewer does not go with ") + mode);
+  }
+  if (check) {
+    if (!request.output.empty()) return Usage("--check writes no file: leave out -o");
+    request.mode = PackRequest::Mode::kCheck;
+  } else {
+    if (request.output.empty()) return Usage("no output file given: add -o OUTPUT");
+    request.mode = extract ? PackRequest::Mode::kExtract : PackRequest::Mode::kPack;
+    if (request.viewer.empty()) request.viewer = DefaultViewerPath(argv[0]);
+  }
+  return RunPackRequest(request, stdout, stderr);
 }

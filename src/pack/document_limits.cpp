@@ -1,0 +1,285 @@
+#include "pack/document_limits.h"
+
+#include <algorithm>
+
+#include "machine/cp437.h"
+#include "pack/executable_block.h"
+#include "viewer/document_block.h"
+
+namespace {
+
+constexpr uint32_t kMaxWidth = 80;
+constexpr uint32_t kTitleColumns = 79;
+constexpr size_t kMaxDocument = kTextCapacity - 1;
+
+std::string Glyph(uint8_t b) {
+  char glyph[4];
+  return std::string(glyph, static_cast<size_t>(Cp437ToUtf8(b, glyph)));
+}
+
+// How the source writes a style code.
+const char* StyleName(uint8_t b) {
+  switch (b) {
+    case 3:
+      return "{u}";
+    case 4:
+      return "{/u}";
+    case 6:
+      return "{b}";
+    case 5:
+      return "{/b}";
+    case 16:
+      return "{i}";
+    case 17:
+      return "{/i}";
+  }
+  return "";
+}
+
+// The three styles, each switched on by one code and off by another.
+constexpr uint8_t kStyleOn[3] = {3, 6, 16};
+constexpr uint8_t kStyleOff[3] = {4, 5, 17};
+
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return digits;
+}
+
+class LimitCheck {
+ public:
+  LimitCheck(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
+             std::vector<Diagnostic>& diagnostics)
+      : doc_(document), lines_(lines), raw_(raw), diagnostics_(diagnostics) {}
+
+  DocumentFacts Run() {
+    facts_.size = doc_.size();
+    if (doc_.empty()) {
+      Fault(1, "the document is empty: an issue needs at least one character or line end");
+      return facts_;
+    }
+    CheckSize();
+    CheckMarker();
+    if (IsHeaderLetter(doc_[0]) && !ReadHeader()) return facts_;
+    ReadBody();
+    CheckLinks();
+    return facts_;
+  }
+
+ private:
+  void Fault(uint32_t line, std::string text) {
+    diagnostics_.push_back({line, 0, false, std::move(text)});
+  }
+  void Warn(uint32_t line, std::string text) {
+    diagnostics_.push_back({line, 0, true, std::move(text)});
+  }
+  // The input line of the byte at index p.
+  uint32_t LineOfByte(size_t p) const {
+    const size_t endsBefore = static_cast<size_t>(
+        std::count(doc_.begin(), doc_.begin() + static_cast<std::ptrdiff_t>(p), kCR));
+    return lines_.InputLine(endsBefore);
+  }
+
+  void CheckSize() {
+    if (doc_.size() <= kMaxDocument) return;
+    Fault(LineOfByte(kMaxDocument),
+          "the document is " + WithThousands(doc_.size()) + " bytes, more than " +
+              WithThousands(kMaxDocument) +
+              " (the block holds 63,000 and textLength counts one more than the document); this "
+              "line is the first past the limit: shorten the issue by " +
+              WithThousands(doc_.size() - kMaxDocument) + " bytes");
+  }
+
+  // The block marker in the text would give the viewer a second one, and
+  // the block could not be found again.
+  void CheckMarker() {
+    for (size_t at : FindMarkers(doc_.data(), doc_.size())) {
+      Fault(LineOfByte(at),
+            std::string("the text holds byte 5 followed by \"ZZZZZ\"") +
+                (raw_ ? "" : " ({/b}ZZZZZ)") +
+                ", the viewer's block marker, which must stand only once in a viewer: change "
+                "those characters");
+    }
+  }
+
+  // The header line: option letter and title. False when it has no CR.
+  bool ReadHeader() {
+    facts_.optionLetter = doc_[0];
+    const auto cr = std::find(doc_.begin(), doc_.end(), kCR);
+    facts_.title.assign(doc_.begin() + 1, cr);
+    for (uint8_t b : facts_.title) facts_.titleWidth += b == kTab ? 8 : 1;
+    if (cr == doc_.end()) {
+      Fault(1, std::string("the header line (option letter '") + static_cast<char>(doc_[0]) +
+                   "') has no line end: a document whose first character is #, f or p needs a "
+                   "line end after that first line");
+      return false;
+    }
+    facts_.bodyStart = static_cast<size_t>(cr - doc_.begin()) + 1;
+    if (facts_.titleWidth > kTitleColumns) {
+      Warn(1, "the title is " + std::to_string(facts_.titleWidth) +
+                  " columns wide; only its first 79 show on the title row");
+    }
+    for (uint8_t b : facts_.title) {
+      if (IsStyleCode(b) || b == kLinkMark) {
+        Warn(1, "the title holds byte " + std::to_string(b) +
+                    (IsStyleCode(b) ? std::string(" (") + StyleName(b) + ")" : std::string()) +
+                    ", which shows on the title row as its glyph '" + Glyph(b) +
+                    "' and has no effect there");
+        break;
+      }
+    }
+    return true;
+  }
+
+  void ReadBody() {
+    const size_t n = doc_.size();
+    size_t docLine = facts_.bodyStart > 0 ? 1 : 0;
+    uint32_t bodyLine = 0;
+    size_t p = facts_.bodyStart;
+    while (p < n) {
+      ++bodyLine;
+      const uint32_t inputLine = lines_.InputLine(docLine);
+      facts_.lineStarts.push_back(p);
+      if (bodyLine == kMaxLines + 1u) seventhThousandLine_ = inputLine;
+      const size_t start = p;
+      while (p < n && doc_[p] != kCR) ++p;
+      CheckLine(start, p, bodyLine, inputLine);
+      if (p < n) ++p;  // the CR
+      ++docLine;
+    }
+    facts_.lineCount = bodyLine;
+    facts_.lineStarts.push_back(n);
+    if (bodyLine > kMaxLines) {
+      Fault(seventhThousandLine_,
+            "the body has " + WithThousands(bodyLine) +
+                " lines, more than 6,999 (all the viewer's line index holds); this is line "
+                "7,000: shorten the issue or split it in two");
+    }
+  }
+
+  // One body line, doc_[start .. end-1]: its width, its open styles and its
+  // links.
+  void CheckLine(size_t start, size_t end, uint32_t bodyLine, uint32_t inputLine) {
+    uint32_t width = 0;
+    bool open[3] = {false, false, false};
+    bool hasLineFeed = false;
+    for (size_t p = start; p < end;) {
+      const uint8_t b = doc_[p];
+      if (b == kLinkMark) {
+        // The mark and its digits are hidden.
+        ++p;
+        while (p < end && IsDigitChar(doc_[p])) ++p;
+        continue;
+      }
+      if (b == kTab) {
+        width += 8;
+      } else if (IsStyleCode(b)) {
+        for (int s = 0; s < 3; ++s) {
+          if (b == kStyleOn[s]) open[s] = true;
+          if (b == kStyleOff[s]) open[s] = false;
+        }
+      } else {
+        width += 1;
+        hasLineFeed = hasLineFeed || b == 10;
+      }
+      ++p;
+    }
+    if (width > kMaxWidth) {
+      std::string text = "the line is " + std::to_string(width) +
+                         " columns wide, more than 80 (a tab counts 8, style codes and hidden "
+                         "link targets nothing)";
+      if (raw_ && hasLineFeed) {
+        text += "; its LF bytes do not end lines: in a raw document lines end with CR (13)";
+      }
+      Fault(inputLine, text);
+    }
+    if (width > facts_.widestWidth || facts_.widestLine == 0) {
+      facts_.widestWidth = width;
+      facts_.widestLine = bodyLine;
+    }
+    for (int s = 0; s < 3; ++s) {
+      if (open[s]) {
+        Warn(inputLine, std::string(StyleName(kStyleOn[s])) +
+                            " is still on at the end of the line, so the lines after it stay "
+                            "highlighted until a code switches a style off (close it with " +
+                            StyleName(kStyleOff[s]) + ")");
+      }
+    }
+    FindLinks(start, end, inputLine);
+  }
+
+  // Links as the viewer finds them: a digit 1..9, any style codes, the link
+  // mark, then the target's digits. Hidden digits count as digits too.
+  void FindLinks(size_t start, size_t end, uint32_t inputLine) {
+    bool strayMark = false;
+    for (size_t p = start; p < end; ++p) {
+      if (doc_[p] == kLinkMark) {
+        const bool afterLink = p > start && [&] {
+          size_t q = p;
+          while (q > start && IsStyleCode(doc_[q - 1])) --q;
+          return q > start && doc_[q - 1] >= '1' && doc_[q - 1] <= '9';
+        }();
+        strayMark = strayMark || !afterLink;
+        continue;
+      }
+      if (doc_[p] < '1' || doc_[p] > '9') continue;
+      size_t q = p + 1;
+      while (q < end && IsStyleCode(doc_[q])) ++q;
+      if (q >= end || doc_[q] != kLinkMark) continue;
+      LinkFact link;
+      link.inputLine = inputLine;
+      link.digit = doc_[p];
+      for (++q; q < end && IsDigitChar(doc_[q]); ++q) {
+        link.targetDigits += static_cast<char>(doc_[q]);
+        if (link.targetDigits.size() <= 4) link.target = link.target * 10 + (doc_[q] - '0');
+      }
+      facts_.links.push_back(link);
+    }
+    if (strayMark) {
+      Warn(inputLine, std::string("a link mark (byte 15") + (raw_ ? "" : ", {#15}") +
+                          ") that follows no digit 1..9: the digits after it are hidden, but no "
+                          "key follows it");
+    }
+  }
+
+  void CheckLinks() {
+    for (const LinkFact& link : facts_.links) {
+      const std::string name = std::string("link ") + static_cast<char>(link.digit);
+      if (link.targetDigits.empty()) {
+        Fault(link.inputLine,
+              name +
+                  " has no target: no digit follows its link mark, so the viewer answers "
+                  "\"Invalid line number\"");
+        continue;
+      }
+      const std::string digits =
+          link.targetDigits.size() > 4
+              ? " (the digits " + link.targetDigits + ", of which only the first four count)"
+              : std::string();
+      if (link.target == 0) {
+        Fault(link.inputLine,
+              name + " leads to line 0" + digits + "; body lines are numbered from 1");
+      } else if (link.target > facts_.lineCount) {
+        Fault(link.inputLine, name + " leads to line " + std::to_string(link.target) + digits +
+                                  ", past the last line: the body has " +
+                                  std::to_string(facts_.lineCount) + " lines");
+      }
+    }
+  }
+
+  const std::vector<uint8_t>& doc_;
+  const LineMap& lines_;
+  bool raw_;
+  std::vector<Diagnostic>& diagnostics_;
+  DocumentFacts facts_;
+  uint32_t seventhThousandLine_ = 0;
+};
+
+}  // namespace
+
+DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
+                          std::vector<Diagnostic>& diagnostics) {
+  return LimitCheck(document, lines, raw, diagnostics).Run();
+}

@@ -1,0 +1,269 @@
+#include "pack/pack_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "machine/cp437.h"
+#include "machine/sim_options.h"
+#include "pack/diagnostic.h"
+#include "pack/document_limits.h"
+#include "pack/file_output.h"
+#include "pack/source_format.h"
+#include "viewer/document_block.h"
+#include "viewer/document_check.h"
+
+namespace {
+
+// More lines than this would bury the first faults of a file that is not a
+// source at all; the rest are counted instead.
+constexpr size_t kMostDiagnostics = 200;
+
+void Report(FILE* err, const std::string& name, const std::string& text) {
+  std::fprintf(err, "zine80-pack: %s: %s\n", name.c_str(), text.c_str());
+}
+
+void Report(FILE* err, const std::string& text) {
+  std::fprintf(err, "zine80-pack: %s\n", text.c_str());
+}
+
+// A document read from its input, with everything found wrong with it.
+struct LoadedDocument {
+  std::vector<uint8_t> bytes;
+  LineMap lines;
+  std::vector<Diagnostic> diagnostics;
+  DocumentFacts facts;
+};
+
+// Reads and checks the document of `path`. False when it cannot be read
+// (reported); faults of the document are left in `loaded.diagnostics`.
+bool LoadDocument(const std::string& path, bool raw, LoadedDocument& loaded, FILE* err) {
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!ReadWholeFile(path, file, error)) {
+    Report(err, error);
+    return false;
+  }
+  if (raw) {
+    loaded.bytes = std::move(file);
+  } else {
+    ParsedSource parsed =
+        ParseSource(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    loaded.bytes = std::move(parsed.document);
+    loaded.lines = std::move(parsed.lines);
+    loaded.diagnostics = std::move(parsed.diagnostics);
+  }
+  loaded.facts = CheckLimits(loaded.bytes, loaded.lines, raw, loaded.diagnostics);
+  SortDiagnostics(loaded.diagnostics);
+  return true;
+}
+
+// Prints the faults and warnings; true when there were no faults.
+bool PrintDiagnostics(const std::string& name, const std::vector<Diagnostic>& diagnostics,
+                      FILE* err) {
+  for (size_t i = 0; i < diagnostics.size() && i < kMostDiagnostics; ++i) {
+    std::fprintf(err, "%s\n", FormatDiagnostic(name, diagnostics[i]).c_str());
+  }
+  if (diagnostics.size() > kMostDiagnostics) {
+    Report(err, name,
+           std::to_string(diagnostics.size() - kMostDiagnostics) +
+               " more faults and warnings not shown");
+  }
+  return !HasFaults(diagnostics);
+}
+
+// Bytes as the screen shows them, as UTF-8: a tab as eight spaces; in a
+// body line (`body`) style codes and link targets hidden. At most `columns`.
+std::string Shown(const std::vector<uint8_t>& bytes, size_t start, size_t end, bool body,
+                  size_t columns) {
+  std::string text;
+  size_t width = 0;
+  for (size_t p = start; p < end && p < bytes.size() && width < columns; ++p) {
+    const uint8_t b = bytes[p];
+    if (b == kCR) break;
+    if (body && b == kLinkMark) {
+      while (p + 1 < end && IsDigitChar(bytes[p + 1])) ++p;
+      continue;
+    }
+    if (body && IsStyleCode(b)) continue;
+    if (b == kTab) {
+      text += "        ";
+      width += 8;
+      continue;
+    }
+    char glyph[4];
+    text.append(glyph, static_cast<size_t>(Cp437ToUtf8(b, glyph)));
+    ++width;
+  }
+  return text;
+}
+
+const char* OptionMeaning(uint8_t letter) {
+  switch (letter) {
+    case 'p':
+      return "the P key prints";
+    case 'f':
+      return "the P key prints or saves to a file";
+    case '#':
+      return "a title; no printing or saving";
+  }
+  return "";
+}
+
+void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
+  const DocumentFacts& f = d.facts;
+  std::fprintf(out, "%s: the document fits the viewer\n", name.c_str());
+  if (f.optionLetter != 0) {
+    std::fprintf(out, "  option letter: %c (%s)\n", f.optionLetter, OptionMeaning(f.optionLetter));
+    std::fprintf(out, "  title: \"%s\" (%u columns)\n",
+                 Shown(f.title, 0, f.title.size(), false, 200).c_str(), f.titleWidth);
+  } else {
+    std::fprintf(out, "  option letter: none (no header line, no title)\n");
+  }
+  std::fprintf(out, "  body lines: %u\n", f.lineCount);
+  // Body line k is document line k with a header line, k - 1 without.
+  const size_t headerLines = f.optionLetter != 0 ? 1 : 0;
+  if (f.lineCount > 0) {
+    std::fprintf(out, "  widest line: %u columns (body line %u, line %u)\n", f.widestWidth,
+                 f.widestLine, d.lines.InputLine(f.widestLine - 1 + headerLines));
+  }
+  std::fprintf(out, "  size: %zu bytes (textLength %zu of at most %u)\n", f.size, f.size + 1,
+               static_cast<unsigned>(kTextCapacity));
+  std::fprintf(out, "  links: %zu\n", f.links.size());
+  for (const LinkFact& link : f.links) {
+    const size_t start = f.lineStarts[link.target - 1];
+    const size_t end = f.lineStarts[link.target];
+    std::fprintf(out, "    line %u: %c -> body line %u (line %u): %s\n", link.inputLine, link.digit,
+                 link.target, d.lines.InputLine(link.target - 1 + headerLines),
+                 Shown(d.bytes, start, end, true, 50).c_str());
+  }
+}
+
+int Check(const PackRequest& r, FILE* out, FILE* err) {
+  LoadedDocument d;
+  if (!LoadDocument(r.input, r.raw, d, err)) return 1;
+  if (!PrintDiagnostics(r.input, d.diagnostics, err)) return 1;
+  PrintFacts(r.input, d, out);
+  return 0;
+}
+
+// Reads a viewer and finds its block; false (reported) otherwise.
+bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& offset, FILE* err,
+                const char* advice = "") {
+  std::string error;
+  if (!ReadWholeFile(path, image, error)) {
+    Report(err, error + advice);
+    return false;
+  }
+  if (!FindDocumentBlock(image, offset, error)) {
+    Report(err, path, error);
+    return false;
+  }
+  return true;
+}
+
+int Pack(const PackRequest& r, FILE* err) {
+  if (SameFile(r.output, r.input)) {
+    Report(err, r.output, "is the input document; write the issue to another file");
+    return 1;
+  }
+  if (SameFile(r.output, r.viewer)) {
+    Report(err, r.output, "is the viewer being copied; write the issue to another file");
+    return 1;
+  }
+  LoadedDocument d;
+  if (!LoadDocument(r.input, r.raw, d, err)) return 1;
+  if (!PrintDiagnostics(r.input, d.diagnostics, err)) return 1;
+  std::vector<uint8_t> image;
+  size_t offset = 0;
+  if (!LoadViewer(r.viewer, image, offset, err, "; name the viewer to copy with --viewer FILE"))
+    return 1;
+  PlaceDocument(image, offset, d.bytes, r.attrs);
+  // The viewer's own start-up check has the last word, and the packed
+  // viewer must still be one whose block can be found.
+  const DocumentBlock* block = reinterpret_cast<const DocumentBlock*>(image.data() + offset);
+  char message[200];
+  if (!CheckDocument(block->text, TextLengthOf(*block), message, sizeof message)) {
+    Report(err, r.input, std::string("the viewer would refuse this document: ") + message);
+    return 1;
+  }
+  size_t packedOffset = 0;
+  std::string error;
+  if (!FindDocumentBlock(image, packedOffset, error) || packedOffset != offset) {
+    Report(err, r.output, "the packed viewer's block cannot be found again: " + error);
+    return 1;
+  }
+  if (!ReplaceFile(r.output, image, 0755, error)) {
+    Report(err, error);
+    return 1;
+  }
+  return 0;
+}
+
+std::string HexByte(uint8_t b) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", b);
+  return text;
+}
+
+int Extract(const PackRequest& r, FILE* out, FILE* err) {
+  if (SameFile(r.output, r.input)) {
+    Report(err, r.output, "is the viewer being read; write the document to another file");
+    return 1;
+  }
+  std::vector<uint8_t> image;
+  size_t offset = 0;
+  if (!LoadViewer(r.input, image, offset, err)) return 1;
+  std::vector<uint8_t> document;
+  BlockAttrs attrs;
+  std::string error;
+  if (!ReadBlockDocument(image, offset, document, attrs, error)) {
+    Report(err, r.input, error);
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  if (r.raw) {
+    bytes = std::move(document);
+  } else {
+    const std::string source = WriteSource(document);
+    bytes.assign(source.begin(), source.end());
+  }
+  if (!ReplaceFile(r.output, bytes, DataFileMode(), error)) {
+    Report(err, error);
+    return 1;
+  }
+  const BlockAttrs defaults;
+  if (attrs.bar != defaults.bar || attrs.normal != defaults.normal ||
+      attrs.highlight != defaults.highlight) {
+    std::fprintf(
+        out, "%s: the block's attributes are %s,%s,%s; pack with --attrs %s,%s,%s to keep them\n",
+        r.input.c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
+        HexByte(attrs.highlight).c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
+        HexByte(attrs.highlight).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunPackRequest(const PackRequest& request, FILE* out, FILE* err) {
+  switch (request.mode) {
+    case PackRequest::Mode::kCheck:
+      return Check(request, out, err);
+    case PackRequest::Mode::kExtract:
+      return Extract(request, out, err);
+    case PackRequest::Mode::kPack:
+      break;
+  }
+  return Pack(request, err);
+}
+
+std::string DefaultViewerPath(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::path(argv0 != nullptr ? argv0 : "");
+  return (self.parent_path() / "zine80").string();
+}

@@ -1,0 +1,26 @@
+// The builder's three commands: pack a document into a copy of a viewer,
+// check a document, and extract the document of a viewer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "pack/executable_block.h"
+
+struct PackRequest {
+  enum class Mode { kPack, kCheck, kExtract };
+  Mode mode = Mode::kPack;
+  bool raw = false;    // the input (or output, when extracting) is the document's bytes
+  BlockAttrs attrs;    // for packing
+  std::string viewer;  // for packing: the viewer to copy
+  std::string input;   // the document (pack, check) or the viewer (extract)
+  std::string output;  // pack, extract
+};
+
+// Runs one command. Findings go to `out`, faults and warnings to `err`, one
+// line each. Returns the exit status: 0 done, 1 refused.
+int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
+
+// The viewer that packing copies by default: "zine80" in the folder of the
+// running builder (found through /proc/self/exe, else from argv0).
+std::string DefaultViewerPath(const char* argv0);

@@ -1,0 +1,362 @@
+#include "pack/source_format.h"
+
+#include <cstdio>
+
+#include "machine/cp437.h"
+#include "viewer/document_block.h"
+
+namespace {
+
+// The bytes whose glyph cannot be written as a character, because the
+// viewer gives the byte a meaning instead of showing it; and what to write.
+struct RefusedGlyph {
+  uint8_t byte;
+  const char* meaning;
+  const char* instead;
+};
+constexpr RefusedGlyph kRefusedGlyphs[] = {
+    {3, "switches underline on", "{u}"},
+    {4, "switches underline off", "{/u}"},
+    {5, "switches emphasis off", "{/b}"},
+    {6, "switches emphasis on", "{b}"},
+    {9, "is a tab", "a tab character"},
+    {13, "ends a line", "a line end"},
+    {15, "marks a hidden link target", "{link D N} for a link, or {#15}"},
+    {16, "switches italic on", "{i}"},
+    {17, "switches italic off", "{/i}"},
+};
+
+const RefusedGlyph* FindRefused(int byte) {
+  for (const RefusedGlyph& r : kRefusedGlyphs) {
+    if (r.byte == byte) return &r;
+  }
+  return nullptr;
+}
+
+// The style markup and its bytes.
+struct StyleMarkup {
+  const char* name;
+  uint8_t byte;
+};
+constexpr StyleMarkup kStyleMarkup[] = {{"u", 3},  {"/u", 4}, {"b", 6},
+                                        {"/b", 5}, {"i", 16}, {"/i", 17}};
+
+constexpr const char* kMarkupList =
+    "the markup is {u} {/u} {b} {/b} {i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a "
+    "literal '{'";
+
+std::string CodePointName(uint32_t cp) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
+// Length of the valid UTF-8 sequence at s[i] (its code point in cp), or 0
+// when the bytes there are not UTF-8: overlong forms, surrogates and values
+// past U+10FFFF included.
+size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
+  const auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const uint8_t c = at(i);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  size_t length;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    cp = c & 0x0F;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    cp = c & 0x07;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const uint8_t next = at(i + k);
+    const uint8_t lo = k == 1 ? low : 0x80;
+    const uint8_t hi = k == 1 ? high : 0xBF;
+    if (next < lo || next > hi) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+// Characters in a run of UTF-8 (each byte that does not continue one).
+uint32_t CharacterCount(std::string_view s) {
+  uint32_t count = 0;
+  for (char c : s) {
+    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!IsDigitChar(static_cast<uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view source) : s_(source) { out_.lines.firstInputLine.push_back(1); }
+
+  ParsedSource Run() {
+    size_t i = 0;
+    // A UTF-8 signature that some editors write first is not text.
+    if (s_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < s_.size()) i = Step(i);
+    return std::move(out_);
+  }
+
+ private:
+  // Reads the character (or markup, or line end) at s_[i]; returns where
+  // the next one starts.
+  size_t Step(size_t i) {
+    const char c = s_[i];
+    if (c == '\n') {
+      EndLine();
+      return i + 1;
+    }
+    if (c == '\r') {
+      if (i + 1 < s_.size() && s_[i + 1] == '\n') {
+        EndLine();
+        return i + 2;
+      }
+      ++column_;
+      Fault(column_,
+            "a carriage return (U+000D) that no line feed follows: lines end with LF or CR LF");
+      return i + 1;
+    }
+    ++column_;
+    if (c == '\t') {
+      Emit(kTab);
+      return i + 1;
+    }
+    if (c == '{') return Markup(i);
+    uint32_t cp = 0;
+    const size_t length = DecodeUtf8(s_, i, cp);
+    if (length == 0) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "invalid UTF-8 (byte %02Xh): save the source as UTF-8, or pack code-page-437 "
+                    "bytes as they are with --raw",
+                    static_cast<uint8_t>(c));
+      Fault(column_, text);
+      return i + 1;
+    }
+    const std::string shown(s_.substr(i, length));
+    if (cp < 0x20 || cp == 0x7F) {
+      Fault(column_, "control character " + CodePointName(cp) +
+                         " cannot stand in the source; write its byte as {#" + std::to_string(cp) +
+                         "}");
+      return i + length;
+    }
+    const int byte = UnicodeToCp437(cp);
+    if (byte < 0) {
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
+                         ") has no code-page-437 byte; use a character of code page 437 or {#N}");
+    } else if (const RefusedGlyph* r = FindRefused(byte)) {
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
+                         ") cannot stand in the text: its byte " + std::to_string(byte) + " " +
+                         r->meaning + " and would not show; write " + r->instead + " instead");
+    } else {
+      Emit(static_cast<uint8_t>(byte));
+    }
+    return i + length;
+  }
+
+  void EndLine() {
+    ++line_;
+    column_ = 0;
+    Emit(kCR);
+  }
+
+  // Markup in braces at s_[i] ('{'), which ends at the first '}' of the line.
+  size_t Markup(size_t i) {
+    if (i + 1 < s_.size() && s_[i + 1] == '{') {
+      Emit('{');
+      ++column_;
+      return i + 2;
+    }
+    size_t close = i + 1;
+    while (close < s_.size() && s_[close] != '}' && s_[close] != '\n' && s_[close] != '\r') ++close;
+    if (close >= s_.size() || s_[close] != '}') {
+      // The rest of the line is read as text.
+      Fault(column_,
+            "'{' starts markup that is not closed on this line; write {{ for a literal '{'");
+      return i + 1;
+    }
+    const std::string_view body = s_.substr(i + 1, close - i - 1);
+    ApplyMarkup(body);
+    column_ += CharacterCount(body) + 1;
+    return close + 1;
+  }
+
+  void ApplyMarkup(std::string_view body) {
+    for (const StyleMarkup& m : kStyleMarkup) {
+      if (body == m.name) {
+        Emit(m.byte);
+        return;
+      }
+    }
+    if (!body.empty() && body[0] == '#') {
+      ByteMarkup(body);
+    } else if (body == "link" || body.substr(0, 5) == "link ") {
+      LinkMarkup(body);
+    } else {
+      Fault(column_, "unknown markup {" + std::string(body) + "}; " + kMarkupList);
+    }
+  }
+
+  // {#N} with N decimal 0..255, or {#xHH}.
+  void ByteMarkup(std::string_view body) {
+    const std::string_view number = body.substr(1);
+    if (number.size() == 3 && number[0] == 'x' && HexValue(number[1]) >= 0 &&
+        HexValue(number[2]) >= 0) {
+      Emit(static_cast<uint8_t>(HexValue(number[1]) * 16 + HexValue(number[2])));
+      return;
+    }
+    if (AllDigits(number)) {
+      unsigned value = 0;
+      for (char c : number)
+        value = value > 255 ? value : value * 10 + static_cast<unsigned>(c - '0');
+      if (value <= 255) {
+        Emit(static_cast<uint8_t>(value));
+        return;
+      }
+      Fault(column_, "the byte number in {" + std::string(body) + "} is outside 0..255");
+      return;
+    }
+    Fault(column_, "bad byte markup {" + std::string(body) +
+                       "}: write {#N} with N a decimal number 0..255, or {#xHH} with two hex "
+                       "digits");
+  }
+
+  // {link D N}: the visible digit D, then the link mark and the target's
+  // digits, kept as written.
+  void LinkMarkup(std::string_view body) {
+    const std::string_view rest = body.substr(4);  // " D N"
+    const bool shaped = rest.size() >= 4 && rest[0] == ' ' && IsDigitChar(rest[1]) &&
+                        rest[2] == ' ' && AllDigits(rest.substr(3));
+    if (!shaped) {
+      Fault(column_, "bad link markup {" + std::string(body) +
+                         "}: write {link D N}, with D the visible digit 1..9 and N the number of "
+                         "the target line");
+      return;
+    }
+    if (rest[1] == '0') {
+      Fault(column_, "the link {" + std::string(body) +
+                         "} shows the digit 0, which follows no link: use a digit 1..9");
+      return;
+    }
+    Emit(static_cast<uint8_t>(rest[1]));
+    Emit(kLinkMark);
+    for (char c : rest.substr(3)) Emit(static_cast<uint8_t>(c));
+    linkEnd_ = out_.document.size();
+    lastLink_ = "{" + std::string(body) + "}";
+  }
+
+  void Emit(uint8_t b) {
+    std::vector<uint8_t>& doc = out_.document;
+    if (doc.size() == linkEnd_ && IsDigitChar(b)) {
+      Warn(column_, "the digit " + std::string(1, static_cast<char>(b)) + " right after " +
+                        lastLink_ +
+                        " joins its hidden target, and the viewer reads the longer number; put "
+                        "another character between them");
+    }
+    doc.push_back(b);
+    // A CR starts the next document line; a line end in the source starts
+    // it on the next source line, {#13} on the same one.
+    if (b == kCR) out_.lines.firstInputLine.push_back(line_);
+  }
+
+  void Fault(uint32_t column, std::string text) {
+    out_.diagnostics.push_back({line_, column, false, std::move(text)});
+  }
+  void Warn(uint32_t column, std::string text) {
+    out_.diagnostics.push_back({line_, column, true, std::move(text)});
+  }
+
+  std::string_view s_;
+  ParsedSource out_;
+  uint32_t line_ = 1;
+  uint32_t column_ = 0;        // the column of the character being read
+  size_t linkEnd_ = SIZE_MAX;  // the document's size right after a link's target
+  std::string lastLink_;
+};
+
+// The markup of a style code, or null.
+const char* StyleMarkupOf(uint8_t b) {
+  for (const StyleMarkup& m : kStyleMarkup) {
+    if (m.byte == b) return m.name;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedSource ParseSource(std::string_view source) {
+  return Parser(source).Run();
+}
+
+std::string WriteSource(const std::vector<uint8_t>& document) {
+  std::string out;
+  const size_t n = document.size();
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b = document[i];
+    // A digit 1..9, the link mark and at least one digit: a link, with its
+    // whole run of target digits.
+    if (b >= '1' && b <= '9' && i + 2 < n && document[i + 1] == kLinkMark &&
+        IsDigitChar(document[i + 2])) {
+      size_t end = i + 2;
+      while (end < n && IsDigitChar(document[end])) ++end;
+      out += "{link ";
+      out += static_cast<char>(b);
+      out += ' ';
+      out.append(document.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                 document.begin() + static_cast<std::ptrdiff_t>(end));
+      out += '}';
+      i = end;
+      continue;
+    }
+    if (b == kCR) {
+      out += '\n';
+    } else if (b == kTab) {
+      out += '\t';
+    } else if (const char* style = StyleMarkupOf(b)) {
+      out += '{';
+      out += style;
+      out += '}';
+    } else if (b == '{') {
+      out += "{{";
+    } else if (b != 10 && !FindRefused(b) && UnicodeToCp437(kCp437ToUnicode[b]) == b) {
+      char glyph[4];
+      out.append(glyph, static_cast<size_t>(Cp437ToUtf8(b, glyph)));
+    } else {
+      // NUL, LF, a link mark outside a link, and any byte whose glyph
+      // would read back as another byte.
+      out += "{#" + std::to_string(b) + "}";
+    }
+    ++i;
+  }
+  return out;
+}

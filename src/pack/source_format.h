@@ -1,0 +1,26 @@
+// The readable issue source: UTF-8 text whose characters stand for their
+// code-page-437 bytes, with markup in braces for the bytes that have a
+// meaning in the document (style codes, hidden link targets) and for any
+// byte by number. Parsing turns a source into the document's bytes;
+// writing turns a document back into its canonical source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/diagnostic.h"
+
+struct ParsedSource {
+  std::vector<uint8_t> document;
+  LineMap lines;                        // the source line on which each document line starts
+  std::vector<Diagnostic> diagnostics;  // faults and warnings, in source order
+};
+
+// The document of a source. Every fault is reported with its line and
+// column; the document then lacks the faulty pieces.
+ParsedSource ParseSource(std::string_view source);
+
+// The canonical source of a document: parsing it gives back the same bytes.
+std::string WriteSource(const std::vector<uint8_t>& document);
