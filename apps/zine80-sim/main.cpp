@@ -48,7 +48,7 @@ bool LoadExecutableBlock(const std::string& path, std::string& error) {
   size_t offset = 0;
   std::string findError;
   if (!FindDocumentBlock(image, offset, findError)) {
-    error = "no document block in '" + path + "': " + findError;
+    error = "cannot take the document from '" + path + "': " + findError;
     return false;
   }
   std::memcpy(&documentBlock, image.data() + offset, sizeof(DocumentBlock));
