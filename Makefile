@@ -4,8 +4,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all run test test-deps clean
+.PHONY: all run demo install test test-deps clean
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -13,6 +14,12 @@ all:
 
 run: all
 	./$(BUILD)/zine80
+
+demo: all
+	./$(BUILD)/zine80-demo
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-deps:
 	@bash scripts/test-deps.sh
