@@ -1,7 +1,9 @@
 // zine80: the issue reader on the terminal PC.
-#include <cstdio>
+#include "machine/terminal/terminal_machine.h"
+#include "viewer/program.h"
 
-int main() {
-  std::fprintf(stderr, "zine80: the terminal machine is not built yet\n");
-  return 1;
+int main(int argc, char** argv) {
+  static TerminalMachine terminal(OptionsFromEnvironment(argc, argv));
+  machine = &terminal;
+  RunProgram();
 }

@@ -1,0 +1,145 @@
+#include "machine/terminal/raw_terminal.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int terminalIn = -1;
+int terminalOut = -1;
+termios savedSettings;
+bool rawMode = false;
+bool screenEntered = false;
+
+volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t endSignal = 0;
+int wakePipe[2] = {-1, -1};
+
+// Writes all of `text`, ignoring failures: at the end there is nobody left to
+// tell, and a terminal that went away takes nothing.
+void WriteQuietly(const char* text) {
+  size_t left = std::strlen(text);
+  while (left > 0) {
+    ssize_t n = write(terminalOut, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void OnSignal(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    resizePending = 1;
+  } else if (endSignal == 0) {
+    endSignal = sig;
+  }
+  if (wakePipe[1] >= 0) {
+    char b = 0;
+    ssize_t ignored = write(wakePipe[1], &b, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+bool EnterRawMode(int inFd, int outFd, std::string& error) {
+  if (rawMode) return true;
+  termios settings;
+  if (tcgetattr(inFd, &settings) != 0) {
+    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return false;
+  }
+  terminalIn = inFd;
+  terminalOut = outFd;
+  savedSettings = settings;
+  // What cfmakeraw does: bytes arrive as typed (Ctrl-C, Ctrl-S and Ctrl-Z
+  // too, Enter as CR), nothing is echoed, output is not translated.
+  settings.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  settings.c_cflag |= CS8;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  if (tcsetattr(inFd, TCSANOW, &settings) != 0) {
+    error = std::string("cannot switch the terminal to raw mode: ") + std::strerror(errno);
+    return false;
+  }
+  rawMode = true;
+  std::atexit(RestoreTerminal);
+  return true;
+}
+
+void EnterScreen() {
+  if (!rawMode || screenEntered) return;
+  screenEntered = true;
+  WriteQuietly(
+      "\x1b[?1049h"  // the alternate screen (the shell's screen is kept)
+      "\x1b[?7l"     // no auto-wrap: the last cell of the screen must not scroll it
+      "\x1b[?25l");  // the cursor hidden until the program shows it
+}
+
+void RestoreTerminal() {
+  if (screenEntered) {
+    screenEntered = false;
+    WriteQuietly(
+        "\x1b[?2026l"    // a frame cut short ends
+        "\x1b[0m"        // attributes
+        "\x1b[r"         // the scroll region is the whole screen
+        "\x1b[?7h"       // auto-wrap
+        "\x1b[?25h"      // the cursor
+        "\x1b[?1049l");  // the normal screen, as the shell left it
+  }
+  if (rawMode) {
+    rawMode = false;
+    // TCSADRAIN: what was sent is shown first; keys typed ahead stay for the
+    // shell.
+    tcsetattr(terminalIn, TCSADRAIN, &savedSettings);
+  }
+}
+
+void InstallSignalHandlers() {
+  if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
+    for (int fd : wakePipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait is cut short and looks at the flags
+  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int SignalWakeFd() {
+  return wakePipe[0];
+}
+
+void DrainSignalWake() {
+  char buffer[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool TakeResize() {
+  if (!resizePending) return false;
+  resizePending = 0;
+  return true;
+}
+
+int EndSignal() {
+  return endSignal;
+}

@@ -1,0 +1,31 @@
+// The terminal as the terminal PC borrows it: raw mode, the alternate screen
+// without auto-wrap, and their undoing, reached from every way out; and the
+// signals that arrive meanwhile, which only set flags.
+#pragma once
+
+#include <string>
+
+// Saves the terminal settings of inFd and switches it to raw mode; output
+// goes to outFd. False with `error` set when inFd is no terminal.
+bool EnterRawMode(int inFd, int outFd, std::string& error);
+// The alternate screen, auto-wrap off, the cursor hidden. After
+// EnterRawMode; done at the first frame, so that a program that ends before
+// it shows anything leaves the terminal's screen alone.
+void EnterScreen();
+// Undoes what the two above did, in reverse: attributes and scroll region
+// reset, auto-wrap and the cursor back on, the normal screen, the saved
+// settings. Idempotent, and safe from an exit handler.
+void RestoreTerminal();
+
+// SIGWINCH, SIGTERM, SIGHUP and SIGINT set flags (and wake the wait loops
+// through a pipe); SIGPIPE is ignored, so that a printer or terminal that
+// went away gives a write error instead.
+void InstallSignalHandlers();
+// The read end of the pipe that a signal makes readable.
+int SignalWakeFd();
+// Empties that pipe.
+void DrainSignalWake();
+// True once after each terminal resize.
+bool TakeResize();
+// The number of the signal that asks the program to end, or 0.
+int EndSignal();

@@ -1,0 +1,109 @@
+// The terminal PC: a VGA in 80 x 25 colour text (or a monochrome adapter in
+// mode 7 when the terminal shows no colours) whose cell memory is mirrored
+// onto the Linux terminal the program runs in, a keyboard fed by the
+// terminal's key sequences, real time, LPT1 as a device or file, and disk
+// files. The terminal is borrowed in raw mode on the alternate screen and
+// given back on every way out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/terminal/key_decoder.h"
+#include "machine/terminal/terminal_renderer.h"
+
+struct TerminalOptions {
+  std::string commandTail;  // the program's arguments joined by single spaces
+  ColourDepth depth = ColourDepth::Ansi16;
+  std::string printerPath;
+  int printerTimeoutMs = 3000;  // the longest one printer write may wait
+  int inFd = 0;
+  int outFd = 1;
+};
+
+// Options from the command line and the environment: COLORTERM, TERM,
+// NO_COLOR (colour depth), ZINE80_PRINTER (the printer's path) and
+// ZINE80_PRINTER_TIMEOUT_MS.
+TerminalOptions OptionsFromEnvironment(int argc, char** argv);
+
+class TerminalMachine : public Machine {
+ public:
+  explicit TerminalMachine(TerminalOptions options);
+  ~TerminalMachine() override;
+
+  void VideoBios(Registers& r) override;
+  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
+  uint16_t LoadVideoWord(uint16_t segment, uint16_t offset) override;
+  uint8_t PortIn(uint16_t port) override;
+  void PortOut(uint16_t port, uint8_t value) override;
+  void DisableInterrupts() override {}
+  void EnableInterrupts() override {}
+  uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset) override;
+  void MouseDriver(Registers& r) override;
+  bool KeyWaiting() override;
+  uint16_t ReadKey() override;
+  bool BreakPending() override { return breakPending_; }
+  void Bell() override;
+  void Sleep(uint16_t ms) override;
+  uint8_t PrinterStatus(uint8_t printer) override;
+  int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
+  int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
+  int FileClose(int handle) override;
+  const char* CommandTail() override { return options_.commandTail.c_str(); }
+  void ConsoleEcho(uint8_t byte) override;
+  [[noreturn]] void Exit(int code) override;
+  [[noreturn]] void Refuse(const char* message) override;
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    bool printer = false;
+    bool open = false;
+  };
+
+  bool Mono() const { return options_.depth == ColourDepth::Monochrome; }
+  uint16_t Segment() const { return Mono() ? kMonoSegment : kColourSegment; }
+  // Borrows the terminal on first use (raw mode, signals, size).
+  void Start();
+  // Sends what changed to the terminal.
+  void Present();
+  void SendFrame(const char* bytes, size_t count);
+  void ReadTerminalSize();
+  // Acts on the flags that signals and a lost terminal left: a resize
+  // repaints, an end request ends the program.
+  void HandleEvents();
+  // Waits until input, a signal or `timeoutMs` (-1: no limit; the Esc
+  // timeout shortens it while a sequence is held), then reads what the
+  // terminal sent into the key queue. With extraFd >= 0 also wakes when that
+  // descriptor takes output.
+  void WaitForInput(int timeoutMs, int extraFd = -1);
+  void ReadInput();
+  void QueueKeys();
+  void ScrollWindow(const Registers& r, bool up);
+  int PrinterWrite(int fd, const uint8_t* bytes, uint16_t count);
+  [[noreturn]] void End(int code);
+
+  TerminalOptions options_;
+  TerminalRenderer renderer_;
+  bool started_ = false;
+  bool screenShown_ = false;
+  bool terminalLost_ = false;
+
+  uint8_t memory_[kScreenBytes];
+  uint8_t mode_;
+  int cursorCol_ = 0, cursorRow_ = 0;
+  uint8_t cursorStart_, cursorEnd_;
+  bool blinkEnabled_ = true;
+
+  KeyDecoder decoder_;
+  std::vector<uint16_t> decoded_;
+  std::deque<uint16_t> keys_;
+  bool breakPending_ = false;
+  int64_t lastInputMs_ = 0;
+
+  std::string echo_;  // console text since the last key read or mode set
+  std::vector<OpenFile> files_;
+};
