@@ -160,7 +160,11 @@ class Parser {
                     "bytes as they are with --raw",
                     static_cast<uint8_t>(c));
       Fault(column_, text);
-      return i + 1;
+      // One fault for the bad byte and the continuation bytes after it.
+      size_t next = i + 1;
+      while (next < s_.size() && next < i + 4 && (static_cast<uint8_t>(s_[next]) & 0xC0) == 0x80)
+        ++next;
+      return next;
     }
     const std::string shown(s_.substr(i, length));
     if (cp < 0x20 || cp == 0x7F) {

@@ -1,0 +1,248 @@
+// The issue source: each markup form and glyph and the byte it gives, the
+// faults with their line and column, and the canonical source written back.
+#include "pack/source_format.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::string Faults(const ParsedSource& p) {
+  std::string all;
+  for (const Diagnostic& d : p.diagnostics) all += FormatDiagnostic("in", d) + "\n";
+  return all;
+}
+
+struct ParseCase {
+  const char* name;
+  std::string source;
+  std::string document;
+};
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SourceParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(SourceParse, GivesTheBytes) {
+  const ParseCase& c = GetParam();
+  ParsedSource p = ParseSource(c.source);
+  EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
+  EXPECT_EQ(p.document, Bytes(c.document));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SourceParse,
+    testing::Values(
+        ParseCase{"Underline", "{u}a{/u}",
+                  "\x03"
+                  "a\x04"},
+        ParseCase{"Emphasis", "{b}a{/b}",
+                  "\x06"
+                  "a\x05"},
+        ParseCase{"Italic", "{i}a{/i}",
+                  "\x10"
+                  "a\x11"},
+        ParseCase{"Link", "see {link 3 120}.",
+                  "see 3\x0f"
+                  "120."},
+        // The target's digits are kept as written, leading zeros and all.
+        ParseCase{"LinkDigitsAsWritten", "{link 9 0120}",
+                  "9\x0f"
+                  "0120"},
+        ParseCase{"ByteByNumber", "{#0}{#10}{#013}{#255}", std::string("\0\n\r\xff", 4)},
+        ParseCase{"ByteByHex", "{#x1B}{#xfe}{#x00}", std::string("\x1b\xfe\0", 3)},
+        ParseCase{"Braces", "{{u} and }", "{u} and }"},
+        ParseCase{"BoxDrawing", "╔═╗│░▒▓█", "\xc9\xcd\xbb\xb3\xb0\xb1\xb2\xdb"},
+        ParseCase{"LowGlyphs", "☺☻•◘◙♂♀♫↕‼¶§▬↨↑↓→←∟↔▲▼",
+                  "\x01\x02\x07\x08\x0a\x0b\x0c\x0e\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c"
+                  "\x1d\x1e\x1f"},
+        ParseCase{"HouseAndNoBreakSpace", "⌂\u00a0", "\x7f\xff"},
+        ParseCase{"Accents", "café Ångström", "caf\x82 \x8fngstr\x94m"},
+        // The alternative code points of the same glyphs.
+        ParseCase{"Alternatives", "βμµ∑Ωϕ∈", "\xe1\xe6\xe6\xe4\xea\xed\xee"},
+        ParseCase{"Tab", "a\tb", "a\tb"}, ParseCase{"LineFeed", "a\nb\n", "a\rb\r"},
+        ParseCase{"CrLf", "a\r\nb\r\n", "a\rb\r"},
+        ParseCase{"NoFinalLineEnd", "#T\nlast", "#T\rlast"},
+        ParseCase{"EmptyLines", "\n\n", "\r\r"},
+        ParseCase{"Utf8Signature", "\xEF\xBB\xBFpTitle\n", "pTitle\r"}));
+
+struct FaultCase {
+  const char* name;
+  std::string source;
+  uint32_t line;
+  uint32_t column;
+  std::string message;  // a part of the message
+};
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SourceFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(SourceFault, NamesLineAndColumn) {
+  const FaultCase& c = GetParam();
+  ParsedSource p = ParseSource(c.source);
+  ASSERT_EQ(p.diagnostics.size(), 1u) << Faults(p);
+  const Diagnostic& d = p.diagnostics[0];
+  EXPECT_FALSE(d.warning);
+  EXPECT_EQ(d.line, c.line);
+  EXPECT_EQ(d.column, c.column);
+  EXPECT_NE(d.text.find(c.message), std::string::npos) << d.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SourceFault,
+    testing::Values(
+        // Glyphs whose byte has a meaning, each with the markup to write.
+        FaultCase{"Heart", "ab ♥", 1, 4,
+                  "byte 3 switches underline on and would not show; write {u}"},
+        FaultCase{"Diamond", "♦", 1, 1, "write {/u}"}, FaultCase{"Club", "♣", 1, 1, "write {/b}"},
+        FaultCase{"Spade", "♠", 1, 1, "write {b}"},
+        FaultCase{"Circle", "○", 1, 1, "write a tab character"},
+        FaultCase{"Note", "♪", 1, 1, "write a line end"},
+        FaultCase{"Sun", "☼", 1, 1, "write {link D N} for a link, or {#15}"},
+        FaultCase{"RightPointer", "►", 1, 1, "write {i}"},
+        FaultCase{"RightTriangle", "▶", 1, 1, "write {i}"},
+        FaultCase{"LeftPointer", "◄", 1, 1, "write {/i}"},
+        // Columns count characters, not bytes; lines count line ends.
+        FaultCase{"NoByte", "ok\n╔═€", 2, 3, "'€' (U+20AC) has no code-page-437 byte"},
+        FaultCase{"NoByteAfterCrLf", "a\r\n\r\nxy✓", 3, 3, "(U+2713)"},
+        FaultCase{"UnknownMarkup", "ab{xyz}", 1, 3, "unknown markup {xyz}"},
+        FaultCase{"UpperCaseMarkup", "{U}", 1, 1, "unknown markup {U}"},
+        FaultCase{"SpaceInMarkup", "{ b}", 1, 1, "unknown markup { b}"},
+        FaultCase{"Unclosed", "a {b", 1, 3, "not closed on this line"},
+        FaultCase{"ClosedOnlyOnNextLine", "{b\n}", 1, 1, "not closed on this line"},
+        FaultCase{"ByteNumberTooBig", "{#256}", 1, 1, "outside 0..255"},
+        FaultCase{"ByteMarkupEmpty", "{#}", 1, 1, "bad byte markup {#}"},
+        FaultCase{"HexOneDigit", "{#x1}", 1, 1, "bad byte markup {#x1}"},
+        FaultCase{"LinkWithoutTarget", "{link 3}", 1, 1, "bad link markup {link 3}"},
+        FaultCase{"LinkTwoDigitKey", "{link 10 5}", 1, 1, "bad link markup"},
+        FaultCase{"LinkLetterTarget", "{link 3 x}", 1, 1, "bad link markup"},
+        FaultCase{"LinkTwoSpaces", "{link 3  5}", 1, 1, "bad link markup"},
+        FaultCase{"LinkKeyZero", "{link 0 5}", 1, 1, "digit 0, which follows no link"},
+        FaultCase{"BadUtf8Lead", "a\xff", 1, 2, "invalid UTF-8 (byte FFh)"},
+        FaultCase{"LoneContinuation", "\x80", 1, 1, "invalid UTF-8 (byte 80h)"},
+        FaultCase{"Overlong", "\xc0\xaf", 1, 1, "invalid UTF-8 (byte C0h)"},
+        FaultCase{"Surrogate", "\xed\xa0\x80", 1, 1, "invalid UTF-8 (byte EDh)"},
+        FaultCase{"CutShort", "ab\xe2\x95", 1, 3, "invalid UTF-8 (byte E2h)"},
+        FaultCase{"ControlCharacter", "a\x07", 1, 2,
+                  "U+0007 cannot stand in the source; write its byte as {#7}"},
+        FaultCase{"LoneCarriageReturn", "a\rb", 1, 2, "no line feed follows"}));
+
+TEST(SourceFaults, TheRestOfTheLineIsStillRead) {
+  ParsedSource p = ParseSource("a€b{zz}c{b\nd");
+  EXPECT_EQ(p.diagnostics.size(), 3u) << Faults(p);
+  EXPECT_EQ(p.document, Bytes("abcb\rd"));
+}
+
+TEST(SourceWarnings, DigitsAfterALinkJoinItsTarget) {
+  ParsedSource p = ParseSource("{link 3 12}5");
+  ASSERT_EQ(p.diagnostics.size(), 1u) << Faults(p);
+  EXPECT_TRUE(p.diagnostics[0].warning);
+  EXPECT_NE(p.diagnostics[0].text.find("joins its hidden target"), std::string::npos);
+  EXPECT_EQ(p.document, Bytes("3\x0f"
+                              "125"));
+}
+
+TEST(SourceLines, ByteThirteenStartsADocumentLineOnTheSameSourceLine) {
+  ParsedSource p = ParseSource("#T\na{#13}b\nc");
+  EXPECT_EQ(p.document, Bytes("#T\ra\rb\rc"));
+  EXPECT_EQ(p.lines.firstInputLine, (std::vector<uint32_t>{1, 2, 2, 3}));
+}
+
+struct WriteCase {
+  const char* name;
+  std::string document;
+  std::string source;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CanonicalSource : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(CanonicalSource, IsWrittenAndReadBack) {
+  const WriteCase& c = GetParam();
+  EXPECT_EQ(WriteSource(Bytes(c.document)), c.source);
+  ParsedSource p = ParseSource(c.source);
+  EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
+  EXPECT_EQ(p.document, Bytes(c.document));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CanonicalSource,
+    testing::Values(WriteCase{"LineEnds", "pT\ra\r\rb", "pT\na\n\nb"},
+                    WriteCase{"TabInTitleAndBody", "#a\tb\r\tc\r", "#a\tb\n\tc\n"},
+                    WriteCase{"Styles",
+                              "\x03"
+                              "a\x04\x06"
+                              "b\x05\x10"
+                              "c\x11",
+                              "{u}a{/u}{b}b{/b}{i}c{/i}"},
+                    WriteCase{"Link",
+                              "see 3\x0f"
+                              "0120 x",
+                              "see {link 3 0120} x"},
+                    // A link mark that does not follow a digit 1..9, or that no digit
+                    // follows, is no link.
+                    WriteCase{"MarkAfterZero",
+                              "0\x0f"
+                              "12",
+                              "0{#15}12"},
+                    WriteCase{"MarkAfterLetter",
+                              "a\x0f"
+                              "12",
+                              "a{#15}12"},
+                    WriteCase{"MarkBeforeLetter",
+                              "3\x0f"
+                              "a",
+                              "3{#15}a"},
+                    WriteCase{"MarkAtEnd", "3\x0f", "3{#15}"},
+                    // The target digits belong to the first link; the second mark then
+                    // follows no visible digit of its own.
+                    WriteCase{"MarkAfterTarget",
+                              "3\x0f"
+                              "12\x0f"
+                              "5",
+                              "{link 3 12}{#15}5"},
+                    WriteCase{"StyleBeforeMark",
+                              "3\x06\x0f"
+                              "12",
+                              "3{b}{#15}12"},
+                    WriteCase{"NulAndLineFeed", std::string("a\0b\nc", 5), "a{#0}b{#10}c"},
+                    WriteCase{"Braces", "{u}", "{{u}"},
+                    WriteCase{"Glyphs", "\x01\x7f\xff\xc9\xe1\x82", "☺⌂\u00a0╔ßé"}));
+
+TEST(CanonicalSource, EveryByteReadsBack) {
+  std::vector<uint8_t> all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  std::mt19937 random(80);
+  std::uniform_int_distribution<int> byte(0, 255), digit('0', '9'), kind(0, 3);
+  // Random documents, rich in digits and link marks.
+  std::vector<std::vector<uint8_t>> documents{all};
+  for (int n = 0; n < 200; ++n) {
+    std::vector<uint8_t> doc;
+    for (int i = 0; i < 60; ++i) {
+      const int k = kind(random);
+      doc.push_back(static_cast<uint8_t>(k == 0 ? 15 : k == 1 ? digit(random) : byte(random)));
+    }
+    documents.push_back(doc);
+  }
+  for (const std::vector<uint8_t>& doc : documents) {
+    const std::string source = WriteSource(doc);
+    ParsedSource p = ParseSource(source);
+    ASSERT_TRUE(p.diagnostics.empty()) << source << "\n" << Faults(p);
+    ASSERT_EQ(p.document, doc) << source;
+    EXPECT_EQ(WriteSource(p.document), source);
+  }
+}
+
+}  // namespace
