@@ -30,14 +30,10 @@ bool LoadDocumentText(const std::string& path, std::string& error) {
             " bytes; a document holds at most " + std::to_string(kTextCapacity - 1) + " bytes";
     return false;
   }
-  uint16_t length = static_cast<uint16_t>(bytes.size() + 1);
-  documentBlock.textLength[0] = static_cast<uint8_t>(length & 0xFF);
-  documentBlock.textLength[1] = static_cast<uint8_t>(length >> 8);
-  std::memset(documentBlock.text, ' ', kTextCapacity);
-  if (!bytes.empty()) std::memcpy(documentBlock.text, bytes.data(), bytes.size());
-  documentBlock.defaultBarAttr = 0x4F;
-  documentBlock.defaultNormalAttr = 0x0F;
-  documentBlock.defaultHighlightAttr = 0x0E;
+  std::vector<uint8_t> block(sizeof(DocumentBlock));
+  std::memcpy(block.data(), &documentBlock, block.size());
+  PlaceDocument(block, 0, bytes, BlockAttrs{});
+  std::memcpy(&documentBlock, block.data(), block.size());
   return true;
 }
 

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pack/executable_block.h"
 #include "support/scratch_folder.h"
+#include "viewer/document_block.h"
 
 namespace {
 
@@ -318,6 +322,40 @@ TEST_F(SimCli, RefusedDocumentExitsWithOne) {
   EXPECT_NE(o.err.find("CR"), std::string::npos) << o.err;
   ASSERT_EQ(o.lines.size(), 29u) << o.out;
   EXPECT_EQ(o.lines.back(), "exit 1");
+}
+
+// An executable's bytes around a block that carries `document`, its marker
+// standing `markers` times.
+std::string ExecutableImage(const std::string& document, int markers) {
+  std::vector<uint8_t> image(300, 0x90);
+  size_t offset = image.size();
+  image.resize(offset + sizeof(DocumentBlock), 0);
+  std::array<uint8_t, 6> marker = BlockMarker();
+  std::copy(marker.begin(), marker.end(), image.begin() + static_cast<long>(offset) + 2);
+  PlaceDocument(image, offset, std::vector<uint8_t>(document.begin(), document.end()),
+                BlockAttrs{0x1E, 0x07, 0x0F});
+  for (int i = 1; i < markers; ++i) image.insert(image.end(), marker.begin(), marker.end());
+  image.resize(image.size() + 100, 0xCC);
+  return std::string(image.begin(), image.end());
+}
+
+TEST_F(SimCli, ExecutableBlockIsShownWithItsAttributes) {
+  WriteWholeFile("viewer.exe", ExecutableImage("pFrom the executable\rFirst line\r", 1));
+  Outcome o = RunSim({"--exe", "viewer.exe", "--dump", "cells"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  ASSERT_EQ(o.lines.size(), 54u) << o.out;
+  EXPECT_EQ(o.lines[0], Padded("From the executable"));
+  EXPECT_EQ(o.lines[1], Padded("First line"));
+  EXPECT_EQ(o.lines[25].substr(0, 4), "1E1E");  // the block's bar attribute
+  EXPECT_EQ(o.lines[26].substr(0, 4), "0707");  // and its normal one
+  EXPECT_EQ(o.lines.back(), "waiting");
+
+  WriteWholeFile("twice.exe", ExecutableImage("pTwice\r", 2));
+  Outcome twice = RunSim({"--exe", "twice.exe"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("cannot take the document from 'twice.exe': the block marker"),
+            std::string::npos)
+      << twice.err;
 }
 
 TEST_F(SimCli, HelpPrintsTheUsage) {
