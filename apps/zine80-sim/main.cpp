@@ -32,7 +32,7 @@ bool LoadDocumentText(const std::string& path, std::string& error) {
   }
   std::vector<uint8_t> block(sizeof(DocumentBlock));
   std::memcpy(block.data(), &documentBlock, block.size());
-  PlaceDocument(block, 0, bytes, BlockAttrs{});
+  PlaceDocument(block, 0, bytes, BlockAttrs{0x4F, 0x0F, 0x0E});
   std::memcpy(&documentBlock, block.data(), block.size());
   return true;
 }
@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     return Fail(error);
   if (options.help) {
     std::fputs(kSimUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(kSimHelp, stdout);
     return 0;
   }
   if (!options.docPath.empty() && !LoadDocumentText(options.docPath, error)) return Fail(error);

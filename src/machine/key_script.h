@@ -1,5 +1,7 @@
 // The simulator's key script: tokens separated by white space.
-//   "some text"  each character typed as a plain key
+//   "some text"  each character typed as a plain key, spaces included; \"
+//                and \\ type a quote and a backslash; a character outside
+//                ASCII types the code-page-437 byte of its glyph
 //   F p 3        a single printable character: that plain key
 //   PgDn Alt-F1  a named key (see bios_keys.h), Ctrl-Break
 //   raw:A:S      a BIOS key with ASCII code A and scan code S, in decimal

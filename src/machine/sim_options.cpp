@@ -11,6 +11,31 @@ const char kSimUsage[] =
     "                  [--printer-status HEX] [--printer FILE] [--dump text|attr|cells]\n"
     "                  [-- WORD...]\n";
 
+const char kSimHelp[] =
+    "Runs the zine80 viewer on a simulated PC and prints what its screen shows.\n"
+    "\n"
+    "  --doc FILE            the document: FILE's bytes (code page 437) as the block's text\n"
+    "  --exe FILE            the whole document block of a viewer executable\n"
+    "  --adapter vga|cga|mono  the video adapter (default vga)\n"
+    "  --keys SCRIPT         the keys typed, in order (may be given more than once)\n"
+    "  --printer-status HEX  the LPT1 status byte (default 90)\n"
+    "  --printer FILE        append every byte sent to LPT1 to FILE\n"
+    "  --dump text|attr|cells  what a screen dump prints (default text)\n"
+    "  -- WORD...            the viewer's own command-line words\n"
+    "\n"
+    "Key script tokens, separated by white space:\n"
+    "  \"some text\"   each character typed (\\\" types a quote, \\\\ a backslash)\n"
+    "  F  p  3       a single printable character\n"
+    "  Esc Enter Space Tab Backspace Up Down Left Right PgUp PgDn Home End Ins Del\n"
+    "  Ctrl-PgUp Ctrl-PgDn F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
+    "  Ctrl-Break\n"
+    "  raw:A:S       a BIOS key with ASCII code A and scan code S (decimal)\n"
+    "  dump          print a dump when the viewer next waits for or polls a key\n"
+    "  wait-output:N the keys after it wait until N bytes went to the printer or file\n"
+    "\n"
+    "Output: bell and \"delay MS: <row 25>\" lines as they happen, dumps, a final dump,\n"
+    "then \"exit N\" or \"waiting\". Status 0, or 2 for a bad option or unreadable file.\n";
+
 namespace {
 
 bool ParseHexByte(const std::string& text, uint8_t& value) {

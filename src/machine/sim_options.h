@@ -17,8 +17,10 @@ struct SimOptions {
   bool help = false;    // --help: print the usage and stop
 };
 
-// The usage line (with a line end), for --help and after every error.
+// The usage line (with a line end), shown after every error.
 extern const char kSimUsage[];
+// What --help prints: the usage, each option and the key script's tokens.
+extern const char kSimHelp[];
 
 // Reads the arguments after the program name. False with a message that
 // names the argument at fault and what it should be.
