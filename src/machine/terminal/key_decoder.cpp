@@ -266,9 +266,16 @@ void KeyDecoder::TimePassed(std::vector<uint16_t>& keys) {
   // Anything else is a sequence cut short: never typed as characters.
   held_ = 0;
   utf8Needed_ = 0;
+  discarding_ = false;
 }
 
 void KeyDecoder::FeedByte(uint8_t b, std::vector<uint16_t>& keys) {
+  if (discarding_) {
+    // The rest of an overlong sequence, up to its final byte.
+    if (IsParameterByte(b) || IsIntermediateByte(b)) return;
+    discarding_ = false;
+    if (IsFinalByte(b)) return;
+  }
   if (held_ == 0) {
     if (b == kEsc) {
       bytes_[held_++] = b;
@@ -358,7 +365,7 @@ void KeyDecoder::FeedEscape(uint8_t b, std::vector<uint16_t>& keys) {
       held_ = 0;
       return;
     case SequenceMatch::Partial:
-      if (held_ == kMaxHeld) held_ = 0;
+      if (held_ == kMaxHeld) Discard();
       return;
     case SequenceMatch::None:
       ResolveUnknown(keys);
@@ -396,5 +403,10 @@ void KeyDecoder::ResolveUnknown(std::vector<uint16_t>& keys) {
     FeedByte(c, keys);
     return;
   }
-  if (held_ == kMaxHeld) held_ = 0;  // a runaway sequence
+  if (held_ == kMaxHeld) Discard();
+}
+
+void KeyDecoder::Discard() {
+  held_ = 0;
+  discarding_ = true;
 }

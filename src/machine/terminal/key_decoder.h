@@ -30,7 +30,7 @@ class KeyDecoder {
   // key, anything else held is dropped.
   void TimePassed(std::vector<uint16_t>& keys);
   // True while the start of a sequence (or of a UTF-8 character) is held.
-  bool Waiting() const { return held_ > 0; }
+  bool Waiting() const { return held_ > 0 || discarding_; }
 
  private:
   void FeedByte(uint8_t b, std::vector<uint16_t>& keys);
@@ -39,9 +39,13 @@ class KeyDecoder {
   void FeedEscape(uint8_t b, std::vector<uint16_t>& keys);
   // What to do with held escape bytes that no table entry starts with.
   void ResolveUnknown(std::vector<uint16_t>& keys);
+  // A sequence longer than any key: dropped, and its rest up to the final
+  // byte with it.
+  void Discard();
 
   static constexpr size_t kMaxHeld = 32;
   uint8_t bytes_[kMaxHeld] = {};
   size_t held_ = 0;
   size_t utf8Needed_ = 0;  // total length of the UTF-8 character being held
+  bool discarding_ = false;
 };

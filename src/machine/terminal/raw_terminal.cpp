@@ -76,7 +76,11 @@ bool EnterRawMode(int inFd, int outFd, std::string& error) {
     return false;
   }
   rawMode = true;
-  std::atexit(RestoreTerminal);
+  static bool restoreAtExit = false;
+  if (!restoreAtExit) {
+    restoreAtExit = true;
+    std::atexit(RestoreTerminal);
+  }
   return true;
 }
 
