@@ -1,0 +1,227 @@
+// The issue that ships inside build/zine80: the figures that the reader, the
+// printing dialogue and the other tests rely on, read from the executable's
+// own document block, and its first and last pages on the simulated PC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pack/executable_block.h"
+#include "support/sim_fixture.h"
+#include "viewer/document_block.h"
+#include "viewer/viewer.h"
+#include "viewer_helpers.h"
+
+namespace {
+
+constexpr uint16_t kShippedTextLength = 62535;
+constexpr uint16_t kShippedTextEnd = kShippedTextLength - 1;
+constexpr uint16_t kShippedBodyStart = 81;
+constexpr int kShippedLines = 1146;
+constexpr size_t kTitleColumns = 78;
+
+// Screen columns of one body line: a tab 8, style codes and a hidden link
+// target (the mark and its digits) 0, every other byte 1.
+int LineWidth(const std::string& line) {
+  int width = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(line[i]);
+    if (b == kLinkMark) {
+      while (i + 1 < line.size() && IsDigitChar(static_cast<uint8_t>(line[i + 1]))) ++i;
+    } else if (b == kTab) {
+      width += 8;
+    } else if (!IsStyleCode(b)) {
+      ++width;
+    }
+  }
+  return width;
+}
+
+// What the painter shows of a line: style codes and hidden targets dropped,
+// a tab as eight spaces.
+std::string Shown(const std::string& line) {
+  std::string shown;
+  for (size_t i = 0; i < line.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(line[i]);
+    if (b == kLinkMark) {
+      while (i + 1 < line.size() && IsDigitChar(static_cast<uint8_t>(line[i + 1]))) ++i;
+    } else if (b == kTab) {
+      shown.append(8, ' ');
+    } else if (!IsStyleCode(b)) {
+      shown += line[i];
+    }
+  }
+  return shown;
+}
+
+// Reads build/zine80 once for the whole suite and finds its block.
+class ShippedIssue : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string path = std::string(ZINE80_BINARY_DIR) + "/zine80";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error_ = "cannot read " + path + "; build the target zine80 first";
+      return;
+    }
+    image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!FindDocumentBlock(image_, offset_, error_)) {
+      error_ = path + ": " + error_;
+      return;
+    }
+    found_ = true;
+  }
+
+  void SetUp() override { ASSERT_TRUE(found_) << error_; }
+
+  uint16_t TextLength() const {
+    return static_cast<uint16_t>(image_[offset_] | (image_[offset_ + 1] << 8));
+  }
+  // The text byte at 1-based position p, as the viewer numbers them.
+  uint8_t At(size_t p) const { return image_[offset_ + 7 + p]; }
+  // Positions from..to of the text.
+  std::string Text(size_t from, size_t to) const {
+    return std::string(image_.begin() + static_cast<long>(offset_ + 7 + from),
+                       image_.begin() + static_cast<long>(offset_ + 8 + to));
+  }
+  std::string Document() const { return Text(1, TextLength() - 1); }
+
+  // The body lines, split as the line index splits them: at each CR, and a
+  // last line without a CR still counts.
+  std::vector<std::string> BodyLines() const {
+    std::vector<std::string> lines;
+    std::string current;
+    uint16_t textEnd = TextLength() - 1;
+    for (size_t p = kShippedBodyStart; p <= textEnd; ++p) {
+      if (At(p) == kCR) {
+        lines.push_back(current);
+        current.clear();
+      } else {
+        current += static_cast<char>(At(p));
+      }
+    }
+    if (At(textEnd) != kCR) lines.push_back(current);
+    return lines;
+  }
+
+  // Starts the viewer on the shipped document and its default colours.
+  SimRun StartShipped() const {
+    LoadDocument(Document(), image_[offset_ + 63008], image_[offset_ + 63009],
+                 image_[offset_ + 63010]);
+    return StartViewer();
+  }
+
+  static std::vector<uint8_t> image_;
+  static size_t offset_;
+  static std::string error_;
+  static bool found_;
+};
+
+std::vector<uint8_t> ShippedIssue::image_;
+size_t ShippedIssue::offset_ = 0;
+std::string ShippedIssue::error_;
+bool ShippedIssue::found_ = false;
+
+TEST_F(ShippedIssue, HeaderTitleAndLength) {
+  EXPECT_EQ(At(1), 'p');
+  const std::string document = Document();
+  size_t firstCr = document.find(static_cast<char>(kCR));
+  ASSERT_NE(firstCr, std::string::npos);
+  EXPECT_EQ(firstCr - 1, kTitleColumns) << "title: " << document.substr(1, firstCr - 1);
+  EXPECT_EQ(firstCr + 2, kShippedBodyStart);  // the position after the header's CR
+  EXPECT_EQ(TextLength(), kShippedTextLength);
+  EXPECT_EQ(At(kShippedTextEnd), kCR);
+  EXPECT_EQ(At(kShippedTextLength), ' ');
+}
+
+TEST_F(ShippedIssue, DefaultAttributes) {
+  EXPECT_EQ(image_[offset_ + 63008], 0x4F);
+  EXPECT_EQ(image_[offset_ + 63009], 0x0F);
+  EXPECT_EQ(image_[offset_ + 63010], 0x0E);
+}
+
+TEST_F(ShippedIssue, LinesAndWidths) {
+  std::vector<std::string> lines = BodyLines();
+  EXPECT_EQ(lines.size(), static_cast<size_t>(kShippedLines));
+  std::vector<int> fullWidth;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int width = LineWidth(lines[i]);
+    EXPECT_LE(width, 80) << "body line " << i + 1;
+    if (width == 80) fullWidth.push_back(static_cast<int>(i + 1));
+  }
+  EXPECT_EQ(fullWidth.size(), 1u) << "exactly one line fills all 80 columns";
+}
+
+// The issue is printable: a byte below 32 would reach the printer as a
+// command, so only the line end, a tab and emphasis on and off may stand in
+// it, and never a link.
+TEST_F(ShippedIssue, OnlyEmphasisAndNoControlBytes) {
+  const std::string document = Document();
+  for (size_t i = 0; i < document.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(document[i]);
+    if (b >= 32) continue;
+    EXPECT_TRUE(b == kCR || b == kTab || b == 5 || b == 6)
+        << "byte " << int(b) << " at position " << i + 1;
+  }
+  EXPECT_EQ(document.find(static_cast<char>(kLinkMark)), std::string::npos);
+  std::array<uint8_t, 6> marker = BlockMarker();
+  EXPECT_EQ(std::search(document.begin(), document.end(), marker.begin(), marker.end()),
+            document.end())
+      << "the text holds the block marker";
+}
+
+TEST_F(ShippedIssue, FirstPageAndLastLine) {
+  std::vector<std::string> lines = BodyLines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kShippedLines));
+  SimRun run = StartShipped();
+  EXPECT_EQ(viewer.bodyStart, kShippedBodyStart);
+  EXPECT_EQ(viewer.lineCount, kShippedLines);
+  EXPECT_EQ(Row(run, 1), FullRow(Text(2, kShippedBodyStart - 2)));
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(Row(run, row), FullRow(Shown(lines[static_cast<size_t>(row - 2)]))) << "row " << row;
+  }
+  EXPECT_EQ(Cells(run, 25, 1, 7), " More..");
+  EXPECT_EQ(Cells(run, 25, 76, 79), "  23");
+
+  Press(run, {Named("End")});
+  EXPECT_EQ(Cells(run, 25, 1, 7), " End   ");
+  EXPECT_EQ(Cells(run, 25, 76, 79), "1146");
+  EXPECT_EQ(Row(run, 24), FullRow(Shown(lines.back())));
+}
+
+// The contents page tells the reader to find an article by its number
+// between two equals signs and lists the line of each heading: every such
+// search must land on that heading, shown on row 12.
+TEST_F(ShippedIssue, ContentsEntriesFindTheirHeadings) {
+  std::vector<std::string> lines = BodyLines();
+  // A contents row: a vertical bar, the article number, a bar, the title, a
+  // bar, the line number, a bar (B3h is the single vertical line).
+  const std::regex entry("^ *\xB3 +([0-9]+) \xB3.*\xB3 +([0-9]+) \xB3 *$");
+  int entries = 0;
+  for (int line = 1; line <= 46; ++line) {
+    std::smatch m;
+    const std::string& text = lines[static_cast<size_t>(line - 1)];
+    if (!std::regex_match(text, m, entry)) continue;
+    ++entries;
+    int article = std::stoi(m[1].str());
+    int headingTop = std::stoi(m[2].str());
+    std::string tag = "=" + std::to_string(article) + "=";
+    SimRun run = StartShipped();
+    std::vector<SimKey> keys = Typed("f" + tag);
+    keys.push_back(Named("Enter"));
+    Press(run, keys);
+    // The heading's frame starts at the listed line; the tag stands on the
+    // line below it, which the search brings to row 12.
+    EXPECT_NE(Row(run, 12).find(tag), std::string::npos) << "article " << article;
+    EXPECT_EQ(viewer.lastLine, headingTop + 1 + 12) << "article " << article;
+  }
+  EXPECT_GT(entries, 0) << "no contents rows found in the first two pages";
+}
+
+}  // namespace
