@@ -23,10 +23,14 @@ constexpr size_t kKeyQueueLimit = 256;
 constexpr size_t kEchoLimit = 4096;
 constexpr uint16_t kBlankCell = 0x0720;
 
-int64_t NowMs() {
+int64_t NowUs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+int64_t NowMs() {
+  return NowUs() / 1000;
 }
 
 int TimeoutFromEnvironment(const char* text, int fallback) {
@@ -235,13 +239,14 @@ void TerminalMachine::Bell() {
 }
 
 void TerminalMachine::Sleep(uint16_t ms) {
-  int64_t until = NowMs() + ms;
+  // In microseconds, and rounded up: never shorter than asked.
+  int64_t until = NowUs() + static_cast<int64_t>(ms) * 1000;
   for (;;) {
     HandleEvents();
     Present();
-    int64_t left = until - NowMs();
+    int64_t left = until - NowUs();
     if (left <= 0) return;
-    WaitForInput(static_cast<int>(left));
+    WaitForInput(static_cast<int>((left + 999) / 1000));
   }
 }
 

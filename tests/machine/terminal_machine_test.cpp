@@ -1,0 +1,325 @@
+// The terminal PC over a pseudo-terminal: the test holds the terminal's
+// side, types into it and reads what the machine sends.
+#include "machine/terminal/terminal_machine.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/screen_cells.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+class TerminalMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    program = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    SetSize(80, 25);
+  }
+
+  void TearDown() override {
+    pc.reset();  // gives the terminal back
+    machine = nullptr;
+    close(program);
+    close(terminal);
+  }
+
+  // The machine, started (raw mode, first frame sent and read away).
+  TerminalMachine& Start(TerminalOptions options = {}) {
+    options.inFd = program;
+    options.outFd = program;
+    pc = std::make_unique<TerminalMachine>(std::move(options));
+    machine = pc.get();
+    pc->KeyWaiting();
+    Received();
+    return *pc;
+  }
+
+  void SetSize(int cols, int rows) {
+    winsize size = {};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(terminal, TIOCSWINSZ, &size);
+  }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // True once a key is waiting, within a second (typed bytes take a moment
+  // to pass the terminal).
+  bool KeyArrives() {
+    Clock::time_point start = Clock::now();
+    while (MsSince(start) < 1000) {
+      if (pc->KeyWaiting()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  // What the machine sent to the terminal, waiting up to waitMs for it.
+  std::string Received(int waitMs = 100) {
+    std::string out;
+    char buffer[4096];
+    pollfd p = {terminal, POLLIN, 0};
+    while (poll(&p, 1, out.empty() ? waitMs : 20) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+  int terminal = -1;  // the terminal's side
+  int program = -1;   // the program's side
+  std::unique_ptr<TerminalMachine> pc;
+};
+
+TEST_F(TerminalMachineTest, KeysTypedAheadWaitInOrder) {
+  Start();
+  Type("\x1b[6~a\r");
+  ASSERT_TRUE(KeyArrives());
+  EXPECT_EQ(pc->ReadKey(), 0x5100);
+  EXPECT_EQ(pc->ReadKey(), 0x1E61);
+  EXPECT_EQ(pc->ReadKey(), 0x1C0D);
+  EXPECT_FALSE(pc->KeyWaiting());
+}
+
+TEST_F(TerminalMachineTest, CtrlCEmptiesTheBufferAndBreaks) {
+  Start();
+  EXPECT_FALSE(pc->BreakPending());
+  Type("ab\x03");
+  ASSERT_TRUE(KeyArrives());
+  EXPECT_TRUE(pc->BreakPending());
+  EXPECT_EQ(pc->ReadKey(), 0x0000);
+  EXPECT_FALSE(pc->KeyWaiting()) << "the keys before the break are gone";
+}
+
+TEST_F(TerminalMachineTest, ALoneEscIsReadAfterTheShortWait) {
+  Start();
+  Type("\x1b");
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(pc->ReadKey(), 0x011B);
+  int waited = MsSince(start);
+  EXPECT_GE(waited, kEscapeTimeoutMs / 2);
+  EXPECT_LT(waited, 500);
+}
+
+TEST_F(TerminalMachineTest, SleepWaitsAndKeepsKeysQueued) {
+  Start();
+  Type("x");
+  Clock::time_point start = Clock::now();
+  pc->Sleep(120);
+  EXPECT_GE(MsSince(start), 120);
+  ASSERT_TRUE(pc->KeyWaiting());
+  EXPECT_EQ(pc->ReadKey(), 0x2D78);
+}
+
+TEST_F(TerminalMachineTest, OutputGoesOutOnlyWhenSomethingChanged) {
+  Start();
+  pc->StoreVideoWord(kColourSegment, 160 * 2 + 2 * 5, 0x1F41);
+  EXPECT_EQ(Received(20), "") << "nothing before the next keyboard test";
+  pc->KeyWaiting();
+  std::string frame = Received();
+  EXPECT_NE(frame.find("\x1b[3;6H"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("A"), std::string::npos) << frame;
+  // The print loop tests the keyboard once per byte: no change, no output.
+  for (int i = 0; i < 1000; ++i) pc->KeyWaiting();
+  pc->StoreVideoWord(kColourSegment, 160 * 2 + 2 * 5, 0x1F41);
+  pc->KeyWaiting();
+  EXPECT_EQ(Received(20), "");
+}
+
+TEST_F(TerminalMachineTest, OnlyAWholeRowScrollBecomesATerminalScroll) {
+  Start();
+  struct Case {
+    uint16_t cx, dx;
+    bool terminalScroll;
+  };
+  const Case cases[] = {
+      {0x0100, 0x174F, true},   // rows 2..24, all columns
+      {0x0105, 0x174F, false},  // from column 6: the terminal cannot scroll that
+  };
+  for (const Case& c : cases) {
+    Registers r;
+    r.ax = 0x0601;
+    r.bx = 0x0700;
+    r.cx = c.cx;
+    r.dx = c.dx;
+    pc->VideoBios(r);
+    pc->KeyWaiting();
+    std::string frame = Received(30);
+    EXPECT_EQ(frame.find("\x1b[2;24r") != std::string::npos, c.terminalScroll) << frame;
+  }
+}
+
+TEST_F(TerminalMachineTest, TheConsoleFindsAVga) {
+  Start();
+  DetectVideo();
+  EXPECT_EQ(videoSegment, kColourSegment);
+  EXPECT_EQ(snowCheck, 0);
+  EXPECT_TRUE(IsEgaVga());
+  ResetMouse();
+  EXPECT_FALSE(mousePresent);
+  Registers r;
+  r.ax = 0x0800;
+  pc->VideoBios(r);
+  EXPECT_EQ(r.ax, 0x0720) << "a fresh screen's cell";
+}
+
+TEST_F(TerminalMachineTest, WithoutColoursTheConsoleFindsAMonochromeAdapter) {
+  TerminalOptions options;
+  options.depth = ColourDepth::Monochrome;
+  Start(options);
+  DetectVideo();
+  EXPECT_EQ(videoSegment, kMonoSegment);
+  EXPECT_EQ(snowCheck, 0);
+  // The mode stays 7 when the program asks for colour text.
+  SetTextMode();
+  Registers r;
+  r.ax = 0x0F00;
+  pc->VideoBios(r);
+  EXPECT_EQ(r.Al(), 7);
+  EXPECT_FALSE(IsEgaVga());
+  pc->StoreVideoWord(kColourSegment, 0, 0x0741);
+  EXPECT_EQ(pc->LoadVideoWord(kMonoSegment, 0), 0x0720) << "no colour memory";
+}
+
+TEST_F(TerminalMachineTest, AResizeShowsTheNoticeAndThenThePageAgain) {
+  Start();
+  pc->StoreVideoWord(kColourSegment, 0, 0x0751);
+  SetSize(60, 20);
+  std::raise(SIGWINCH);
+  pc->KeyWaiting();
+  std::string frame = Received();
+  EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 25"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find('Q'), std::string::npos);
+  SetSize(80, 25);
+  std::raise(SIGWINCH);
+  pc->KeyWaiting();
+  frame = Received();
+  EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << frame;
+  EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
+}
+
+TEST_F(TerminalMachineTest, TheBellRingsWithTheNextFrame) {
+  Start();
+  pc->Bell();
+  EXPECT_EQ(Received(20), "");
+  pc->KeyWaiting();
+  EXPECT_EQ(Received(), "\a");
+}
+
+TEST(TerminalOptions, ComeFromTheCommandLineAndTheEnvironment) {
+  char program[] = "zine80", first[] = "19", second[] = "extra";
+  char* argv[] = {program, first, second, nullptr};
+  setenv("ZINE80_PRINTER", "/somewhere/printer", 1);
+  setenv("ZINE80_PRINTER_TIMEOUT_MS", "250", 1);
+  setenv("NO_COLOR", "1", 1);
+  TerminalOptions options = OptionsFromEnvironment(3, argv);
+  unsetenv("ZINE80_PRINTER");
+  unsetenv("ZINE80_PRINTER_TIMEOUT_MS");
+  unsetenv("NO_COLOR");
+  EXPECT_EQ(options.commandTail, "19 extra");
+  EXPECT_EQ(options.printerPath, "/somewhere/printer");
+  EXPECT_EQ(options.printerTimeoutMs, 250);
+  EXPECT_EQ(options.depth, ColourDepth::Monochrome);
+}
+
+class TerminalPrinterTest : public TerminalMachineTest {
+ protected:
+  bool Ready() { return (pc->PrinterStatus(0) & 0xB8) == 0x90; }
+  ScratchFolder scratch;
+};
+
+TEST_F(TerminalPrinterTest, AFileStandsInForThePrinter) {
+  WriteWholeFile("printer.out", "before|");
+  TerminalOptions options;
+  options.printerPath = (scratch.Path() / "printer.out").string();
+  Start(options);
+  EXPECT_TRUE(Ready());
+  int handle = -1;
+  bool isDevice = false;
+  ASSERT_EQ(pc->FileOpen("lpt1", true, handle, isDevice), 0);
+  EXPECT_TRUE(isDevice);
+  const uint8_t text[] = {'E', 'p', 's', 'o', 'n'};
+  EXPECT_EQ(pc->FileWrite(handle, text, 5), 0);
+  EXPECT_EQ(pc->FileClose(handle), 0);
+  EXPECT_EQ(ReadWholeFile("printer.out"), "before|Epson") << "a printer adds to what it has";
+}
+
+TEST_F(TerminalPrinterTest, NoPrinterIsNotReady) {
+  ASSERT_EQ(mkfifo("unread.fifo", 0600), 0);
+  const std::string paths[] = {"missing/printer", "unread.fifo"};
+  for (const std::string& path : paths) {
+    TerminalOptions options;
+    options.printerPath = (scratch.Path() / path).string();
+    Start(options);
+    EXPECT_FALSE(Ready()) << path;
+    int handle = -1;
+    bool isDevice = false;
+    EXPECT_EQ(pc->FileOpen("LPT1", true, handle, isDevice), kIoDeviceNotReady) << path;
+  }
+}
+
+TEST_F(TerminalPrinterTest, AStalledPrinterGivesUpAfterTheTimeoutAndKeysStillArrive) {
+  ASSERT_EQ(mkfifo("stalled.fifo", 0600), 0);
+  // A reader that never reads: the printer takes what its buffer holds.
+  int reader = open("stalled.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  TerminalOptions options;
+  options.printerPath = (scratch.Path() / "stalled.fifo").string();
+  options.printerTimeoutMs = 300;
+  Start(options);
+  EXPECT_TRUE(Ready());
+  int handle = -1;
+  bool isDevice = false;
+  ASSERT_EQ(pc->FileOpen("LPT1", true, handle, isDevice), 0);
+  // Esc typed while the machine waits for the printer: read meanwhile, so
+  // its short wait is over by the time the write gives up.
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Type("\x1b");
+  });
+  std::string bytes(16384, 'x');
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(pc->FileWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
+                          static_cast<uint16_t>(bytes.size())),
+            kIoDeviceWriteFault);
+  int waited = MsSince(start);
+  typist.join();
+  EXPECT_GE(waited, 250);
+  EXPECT_LT(waited, 2000);
+  EXPECT_TRUE(pc->KeyWaiting()) << "the Esc was decoded during the wait";
+  EXPECT_EQ(pc->ReadKey(), 0x011B);
+  EXPECT_EQ(pc->FileClose(handle), 0);
+  close(reader);
+}
+
+}  // namespace
