@@ -42,9 +42,9 @@ wait_for() {
 "$build/zine80-pack" --check "$work/issue.txt" >"$work/check" ||
   fail "the issue of $build/zine80 does not pass --check"
 title=$(sed -n 's/^  title: "\(.*\)" ([0-9]* columns)$/\1/p' "$work/check")
-[ -n "$title" ] || fail "the issue of $build/zine80 has no title to look for"
 title=${title:0:79}
 title=${title%"${title##*[! ]}"}  # the top row's trailing spaces are not captured
+[ -n "$title" ] || fail "the issue of $build/zine80 has no title to look for"
 
 mkdir "$work/alone"
 cp "$build/zine80" "$work/alone/issue"
