@@ -24,8 +24,10 @@ install: all
 test-deps:
 	@bash scripts/test-deps.sh
 
+# The sanitizer tree is built with clang: GCC 12 reports false -Wrestrict and
+# -Wmaybe-uninitialized faults inside the standard library under -fsanitize.
 test: test-deps all
-	cmake -S . -B $(ASAN_BUILD) -DZINE80_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DZINE80_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)

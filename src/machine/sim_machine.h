@@ -130,8 +130,6 @@ class SimMachine : public Machine {
   uint8_t modeControl_ = 0x29;
   size_t nextKey_ = 0;
   size_t statusRead_ = 0;
-  uint32_t heldUntil_ = 0;  // output bytes that the script waits for
-  bool holding_ = false;
   uint32_t outputBytes_ = 0;  // bytes written to the printer or a file in this print run
   bool breakPending_ = false;
   bool printerFileFailed_ = false;
