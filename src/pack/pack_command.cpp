@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,15 @@ bool LoadDocument(const std::string& path, bool raw, LoadedDocument& loaded, FIL
   std::string error;
   if (!ReadWholeFile(path, file, error)) {
     Report(err, error);
+    return false;
+  }
+  // A program given where a document belongs would only bury the mistake
+  // under faults.
+  if (file.size() >= 4 && std::equal(file.begin(), file.begin() + 4,
+                                     "\x7f"
+                                     "ELF")) {
+    Report(err, path,
+           "is a program, not an issue; to take the issue out of a viewer, use --extract");
     return false;
   }
   if (raw) {

@@ -144,6 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"RawWideLine",
                     "#T\r" + std::string(50, 'a') + "\n" + std::string(50, 'b') + "\r", true,
                     "zine80-pack: in.txt:2: the line is 101 columns wide"},
+        RefusalCase{"AProgram",
+                    std::string("\x7f"
+                                "ELF\x02\x01\x01"),
+                    false,
+                    "zine80-pack: in.txt: is a program, not an issue; to take the issue out of a "
+                    "viewer, use --extract"},
         RefusalCase{"RawMarker", std::string("a\x05ZZZZZ\r"), true,
                     "zine80-pack: in.txt:1: the text holds byte 5 followed by \"ZZZZZ\""}));
 
