@@ -1,0 +1,142 @@
+# Shared by the real-terminal tests (sourced). Each test runs the viewer in a
+# shell inside an 80 x 25 tmux pane on a tmux server of its own, types keys
+# with send-keys and reads the screen back with capture-pane. The server and
+# the scratch folder go away when the test ends, however it ends.
+set -u
+
+: "${ZINE80_BUILD:?ZINE80_BUILD must name the build folder}"
+: "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}"
+
+HERE="$ZINE80_SOURCE/tests/terminal"
+VIEWER="$ZINE80_BUILD/zine80"
+TEST_NAME="$(basename "$0" .sh)"
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed (scripts/test-deps.sh installs it)"
+  exit 0
+fi
+if [ ! -x "$VIEWER" ]; then
+  echo "FAIL: $VIEWER is missing; build it first (cmake --build $ZINE80_BUILD)"
+  exit 1
+fi
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "FAIL: python3 is needed by the document helper $HERE/document_block.py"
+  exit 1
+fi
+
+SOCKET="zine80-$TEST_NAME-$$"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/zine80-$TEST_NAME-XXXXXX")"
+
+cleanup() {
+  tmux -L "$SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+tm() { tmux -L "$SOCKET" "$@"; }
+
+screen_text() { tm capture-pane -p -t t; }
+# The screen with the SGR sequences of each cell's colours and attributes.
+screen_escapes() { tm capture-pane -p -e -t t; }
+# Line n (1-based) of the screen.
+screen_row() { screen_text | sed -n "${1}p"; }
+screen_escapes_row() { screen_escapes | sed -n "${1}p"; }
+# A pane variable of tmux, e.g. alternate_on or cursor_flag.
+pane_var() { tm display -p -t t "#{$1}"; }
+
+fail() {
+  echo "FAIL [$TEST_NAME]: $*"
+  echo "--- the pane shows ---"
+  screen_text 2>/dev/null
+  exit 1
+}
+
+# Starts a plain shell (prompt "sh> ") in a pane of cols x rows, 80 x 25 by
+# default, with TERM=xterm-256color and nothing else from our environment.
+start_pane() {
+  local cols="${1:-80}" rows="${2:-25}"
+  printf 'set -g status off\nset -g escape-time 10\nset -g history-limit 100\n' \
+    >"$WORK/tmux.conf"
+  tm -f "$WORK/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" \
+    "env -i PATH='$PATH' HOME='$WORK' HISTFILE=/dev/null TERM=xterm-256color PS1='sh> ' bash --norc --noprofile" \
+    || fail "tmux cannot start a session"
+  wait_for_text "sh>"
+  [ "$(pane_var pane_width)x$(pane_var pane_height)" = "${cols}x${rows}" ] \
+    || fail "the pane is $(pane_var pane_width)x$(pane_var pane_height), not ${cols}x${rows}"
+}
+
+# Types a command line into the pane's shell.
+run_in_pane() {
+  tm send-keys -t t -l "$*"
+  tm send-keys -t t Enter
+}
+
+# Named keys as tmux knows them (Escape, Down, C-c, ...).
+press() { tm send-keys -t t "$@"; }
+
+# Waits (up to $2 seconds, 10 by default) until the screen shows the text.
+wait_for_text() {
+  local text="$1" limit="${2:-10}" i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen_text | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  fail "the screen did not show \"$text\" within ${limit}s"
+}
+
+# Waits until a pane variable has a value.
+wait_for_var() {
+  local name="$1" value="$2" limit="${3:-10}" i
+  for ((i = 0; i < limit * 20; i++)); do
+    [ "$(pane_var "$name")" = "$value" ] && return 0
+    sleep 0.05
+  done
+  fail "#{$name} did not become $value within ${limit}s (it is $(pane_var "$name"))"
+}
+
+# Runs the viewer (with its arguments) in the pane so that, when it ends, the
+# shell prints "rc=<exit code>"; its process id lands in $WORK/pid.
+run_viewer() {
+  run_in_pane "sh -c 'echo \$\$ >\"$WORK/pid\"; exec \"\$0\" \"\$@\"' $*; echo \"rc=\$?\""
+}
+
+# Waits for the viewer's first screen: the alternate screen is on.
+wait_for_viewer() { wait_for_var alternate_on 1; }
+
+viewer_pid() { cat "$WORK/pid"; }
+
+# Waits for the end line and checks the exit code.
+expect_exit() {
+  wait_for_text "rc="
+  local rc
+  rc="$(screen_text | grep -o 'rc=[0-9]*' | tail -1)"
+  [ "$rc" = "rc=$1" ] || fail "the viewer ended with $rc, not rc=$1"
+}
+
+# The terminal is given back as it was: the normal screen, the cursor shown,
+# auto-wrap on, and the shell's terminal settings in cooked mode again.
+expect_sane_terminal() {
+  [ "$(pane_var alternate_on)" = 0 ] || fail "the alternate screen is still on"
+  [ "$(pane_var cursor_flag)" = 1 ] || fail "the cursor is still hidden"
+  [ "$(pane_var wrap_flag)" = 1 ] || fail "auto-wrap is still off"
+  run_in_pane "stty -a | tr ' ' '\\n' | grep -xE 'icanon|echo|isig|icrnl|opost' | sort | tr '\\n' ' '; echo '<modes'"
+  wait_for_text "<modes"
+  screen_text | grep -qF "echo icanon icrnl isig opost <modes" \
+    || fail "the terminal is not in cooked mode again"
+}
+
+# Writes a copy of the viewer that carries the document in file $2 (line
+# feeds become CRs) as $1.
+make_viewer() {
+  python3 "$HERE/document_block.py" patch "$VIEWER" "$1" "$2" || fail "cannot patch the viewer"
+}
+
+# A document file $1: the title line "#$2", then $3 numbered lines.
+numbered_document() {
+  local file="$1" title="$2" count="$3" i
+  {
+    echo "#$title"
+    for ((i = 1; i <= count; i++)); do echo "Line $i of the test document"; done
+  } >"$file"
+}

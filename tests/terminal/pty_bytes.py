@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs a viewer in an 80 x 25 pseudo-terminal and counts what it sends.
+
+  pty_bytes.py VIEWER KEY...
+
+KEY is down, up, pgdn or pgup. After the first screen has settled, each key is
+typed and the bytes that come back until the output rests are counted; one
+line per key: "<key> <bytes> scroll|noscroll". Esc then ends the viewer, and
+the last line is "exit <code>".
+"""
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+KEYS = {"down": b"\x1b[B", "up": b"\x1b[A", "pgdn": b"\x1b[6~", "pgup": b"\x1b[5~"}
+
+
+def read_until_quiet(fd, quiet=0.3, limit=5.0):
+    out = b""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        ready, _, _ = select.select([fd], [], [], quiet)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        out += chunk
+    return out
+
+
+def main(args):
+    if len(args) < 2 or any(k not in KEYS for k in args[1:]):
+        sys.exit("usage: pty_bytes.py VIEWER " + "|".join(KEYS) + "...")
+    master, slave = os.openpty()
+    # The size is set before the viewer starts, so that its first look sees it.
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color"}
+    child = subprocess.Popen([args[0]], stdin=slave, stdout=slave, stderr=slave, env=env,
+                             start_new_session=True)
+    os.close(slave)
+    first = read_until_quiet(master)
+    if not first:
+        child.kill()
+        sys.exit("pty_bytes.py: the viewer showed nothing")
+    for key in args[1:]:
+        os.write(master, KEYS[key])
+        out = read_until_quiet(master)
+        scroll = b"\x1b[M" in out or b"\x1b[L" in out
+        print(f"{key} {len(out)} {'scroll' if scroll else 'noscroll'}", flush=True)
+    os.write(master, b"\x1b")
+    try:
+        code = child.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        sys.exit("pty_bytes.py: the viewer did not end after Esc")
+    print(f"exit {code}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
