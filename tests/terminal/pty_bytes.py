@@ -6,7 +6,9 @@
 KEY is down, up, pgdn or pgup. After the first screen has settled, each key is
 typed and the bytes that come back until the output rests are counted; one
 line per key: "<key> <bytes> scroll|noscroll". Esc then ends the viewer, and
-the last line is "exit <code>".
+the last line is "exit <code>". The last KEY may be "hangup" instead: the
+terminal closes under the viewer, which must end by itself within a few
+seconds ("exit <code>", or "still running" after which it is killed).
 """
 import fcntl
 import os
@@ -38,8 +40,12 @@ def read_until_quiet(fd, quiet=0.3, limit=5.0):
 
 
 def main(args):
-    if len(args) < 2 or any(k not in KEYS for k in args[1:]):
-        sys.exit("usage: pty_bytes.py VIEWER " + "|".join(KEYS) + "...")
+    keys = args[1:]
+    hangup = bool(keys) and keys[-1] == "hangup"
+    if hangup:
+        keys = keys[:-1]
+    if len(args) < 2 or any(k not in KEYS for k in keys):
+        sys.exit("usage: pty_bytes.py VIEWER " + "|".join(KEYS) + "... [hangup]")
     master, slave = os.openpty()
     # The size is set before the viewer starts, so that its first look sees it.
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
@@ -51,11 +57,19 @@ def main(args):
     if not first:
         child.kill()
         sys.exit("pty_bytes.py: the viewer showed nothing")
-    for key in args[1:]:
+    for key in keys:
         os.write(master, KEYS[key])
         out = read_until_quiet(master)
         scroll = b"\x1b[M" in out or b"\x1b[L" in out
         print(f"{key} {len(out)} {'scroll' if scroll else 'noscroll'}", flush=True)
+    if hangup:
+        os.close(master)
+        try:
+            print(f"exit {child.wait(timeout=5)}")
+        except subprocess.TimeoutExpired:
+            child.kill()
+            print("still running")
+        return
     os.write(master, b"\x1b")
     try:
         code = child.wait(timeout=5)
