@@ -96,15 +96,14 @@ void ReportDiskFull() {
 }
 
 // The link mark, the style codes after it (emitted) and its digits (not).
-// Returns the position of the byte after them. Stops at the end of the
-// block's text buffer.
+// Returns the position of the byte after them; never reads past the body.
 uint16_t SkipLinkMark(uint16_t pos) {
   ++pos;
-  while (pos <= kTextCapacity && IsStyleCode(TextAt(pos))) {
+  while (pos <= viewer.textEnd && IsStyleCode(TextAt(pos))) {
     EmitChar(TextAt(pos));
     ++pos;
   }
-  while (pos <= kTextCapacity && IsDigitChar(TextAt(pos))) ++pos;
+  while (pos <= viewer.textEnd && IsDigitChar(TextAt(pos))) ++pos;
   return pos;
 }
 
@@ -139,7 +138,9 @@ void SendBody() {
     }
     if (TextAt(pos) == kLinkMark) {
       pos = SkipLinkMark(pos);
-      if (pos > kTextCapacity) break;
+      // A mark at the very end hides the rest of the body: nothing after it
+      // belongs to the document.
+      if (pos > viewer.textEnd) break;
     }
     uint8_t b = TextAt(pos);
     EmitChar(b);

@@ -302,6 +302,13 @@ TEST_F(SaveTest, BodyIsWrittenAsPlainText) {
   EXPECT_FALSE(OutputChannel.open);
 }
 
+TEST_F(SaveTest, LinkMarkAtTheVeryEndEndsTheBody) {
+  // Nothing after the mark belongs to the document: the byte behind the body
+  // (a space of the block's padding) must not reach the file.
+  Run("fT\rab\x0F", SaveKeys("out"));
+  EXPECT_EQ(ReadWholeFile("out"), "ab");
+}
+
 TEST_F(SaveTest, LongBodyWithDefaultNameHasNoPagesButCountsThem) {
   SimRun run = Run(NumberedLines(120, "fT\r"), SaveKeys(""));
   EXPECT_EQ(ReadWholeFile("OUTFILE"), PrintedLines(1, 120));
