@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -369,6 +371,35 @@ TEST(KeyDecoder, LookUpAnswersCompletePartialOrNone) {
             SequenceMatch::Complete);
   EXPECT_EQ(word, 0x8D00);     // Ctrl-Up
   EXPECT_EQ(altWord, 0x9800);  // the same key with Alt
+}
+
+}  // namespace
+
+namespace {
+
+// Random streams weighted towards the bytes sequences are made of: however a
+// stream is split into reads, the keys are the same, and after the Esc wait
+// nothing is held.
+TEST(KeyDecoder, AnySplitOfAnyStreamGivesTheSameKeys) {
+  const std::string alphabet =
+      "\x1b\x1b\x1b[[OO0123456789;;~~^$ABCDHFPQRSZam\r\x03\x7f\xc3\xa9\xe2\x95";
+  std::mt19937 random(80251);
+  for (int round = 0; round < 2000; ++round) {
+    std::string stream;
+    int length = static_cast<int>(random() % 24) + 1;
+    for (int i = 0; i < length; ++i) stream += alphabet[random() % alphabet.size()];
+    std::vector<uint16_t> whole = Decode(stream);
+    std::vector<uint16_t> split;
+    KeyDecoder decoder;
+    for (size_t at = 0; at < stream.size();) {
+      size_t n = std::min<size_t>(random() % 5 + 1, stream.size() - at);
+      decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data() + at), n, split);
+      at += n;
+    }
+    ASSERT_EQ(Hex(split), Hex(whole)) << Printable(stream);
+    decoder.TimePassed(split);
+    ASSERT_FALSE(decoder.Waiting()) << Printable(stream);
+  }
 }
 
 }  // namespace

@@ -72,6 +72,19 @@ run_in_pane() {
   tm send-keys -t t Enter
 }
 
+# Clears the pane's screen and waits until only the prompt is left, so that
+# nothing of an earlier run can be taken for the next one's.
+clear_pane() {
+  local i
+  run_in_pane "clear"
+  for ((i = 0; i < 200; i++)); do
+    [ "$(screen_text | grep -c .)" = 1 ] && screen_text | grep -qx 'sh>' && break
+    sleep 0.05
+  done
+  [ "$(screen_text | grep -c .)" = 1 ] || fail "the screen did not clear"
+  tm clear-history -t t
+}
+
 # Named keys as tmux knows them (Escape, Down, C-c, ...).
 press() { tm send-keys -t t "$@"; }
 
@@ -83,6 +96,16 @@ wait_for_text() {
     sleep 0.05
   done
   fail "the screen did not show \"$text\" within ${limit}s"
+}
+
+# Waits until a whole line of the screen matches the extended regex $1.
+wait_for_line() {
+  local pattern="$1" limit="${2:-10}" i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen_text | grep -qxE -- "$pattern" && return 0
+    sleep 0.05
+  done
+  fail "no line of the screen matched /$pattern/ within ${limit}s"
 }
 
 # Waits until a pane variable has a value.
@@ -106,11 +129,12 @@ wait_for_viewer() { wait_for_var alternate_on 1; }
 
 viewer_pid() { cat "$WORK/pid"; }
 
-# Waits for the end line and checks the exit code.
+# Waits for the end line and checks the exit code. The line must stand alone:
+# the command line typed into the pane holds "rc=" too.
 expect_exit() {
-  wait_for_text "rc="
+  wait_for_line 'rc=[0-9]+'
   local rc
-  rc="$(screen_text | grep -o 'rc=[0-9]*' | tail -1)"
+  rc="$(screen_text | grep -xE 'rc=[0-9]+' | tail -1)"
   [ "$rc" = "rc=$1" ] || fail "the viewer ended with $rc, not rc=$1"
 }
 

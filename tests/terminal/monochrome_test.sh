@@ -19,7 +19,7 @@ cases=(
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r environment row part <<<"$entry"
-  run_in_pane "clear"
+  clear_pane
   run_viewer "env $environment '$WORK/viewer' 0"
   wait_for_viewer
   wait_for_text "Second line"

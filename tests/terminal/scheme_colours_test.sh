@@ -23,7 +23,7 @@ cases=(
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r scheme row text parts <<<"$entry"
-  run_in_pane "clear"
+  clear_pane
   run_viewer "env COLORTERM=truecolor '$WORK/viewer' $scheme"
   wait_for_viewer
   wait_for_text "Second line"

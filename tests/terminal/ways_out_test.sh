@@ -22,8 +22,7 @@ cases=(
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r what argument ending code words <<<"$entry"
-  run_in_pane "clear"
-  tm clear-history -t t
+  clear_pane
   [ "$argument" = - ] && argument=""
   run_viewer "'$WORK/viewer'" $argument
   case "$ending" in
@@ -50,7 +49,7 @@ done
 
 # A damaged document block: one line on standard error, exit code 1, and the
 # terminal never left cooked mode.
-run_in_pane "clear"
+clear_pane
 run_in_pane "'$WORK/refused' 2>'$WORK/stderr'; echo \"rc=\$?\""
 expect_exit 1
 [ "$(wc -l <"$WORK/stderr")" = 1 ] || fail "the refusal is not one line: $(cat "$WORK/stderr")"

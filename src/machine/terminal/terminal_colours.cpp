@@ -146,7 +146,7 @@ void AppendSgr(std::string& out, bool fromKnown, const CellLook& from, const Cel
   std::string params;
   CellLook base = from;
   if (!fromKnown) {
-    params = "0";
+    AppendParam(params, 0);  // reset
     base = CellLook{};
   }
   // Attributes that must go off are switched off one by one, so that the
