@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/screen_cells.h"
+#include "machine/terminal/printer_port.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -249,6 +250,29 @@ TEST(TerminalOptions, ComeFromTheCommandLineAndTheEnvironment) {
   EXPECT_EQ(options.printerPath, "/somewhere/printer");
   EXPECT_EQ(options.printerTimeoutMs, 250);
   EXPECT_EQ(options.depth, ColourDepth::Monochrome);
+}
+
+TEST(PrinterPort, StatusLinesBecomeBiosBits) {
+  // The port's lines: 80h not busy, 40h acknowledge (low when active), 20h
+  // paper out, 10h selected, 08h error (low when active).
+  struct Case {
+    int lines;
+    uint8_t bios;
+    bool ready;
+  };
+  const Case cases[] = {
+      {0xD8, 0x90, true},   // idle, on line
+      {0x58, 0x10, false},  // busy
+      {0xF8, 0xB0, false},  // out of paper
+      {0xD0, 0x98, false},  // a printer error
+      {0xC8, 0x80, false},  // off line (not selected)
+      {0x98, 0xD0, true},   // acknowledging a byte
+  };
+  for (const Case& c : cases) {
+    uint8_t bios = BiosStatusFromLines(c.lines);
+    EXPECT_EQ(bios, c.bios) << std::hex << c.lines;
+    EXPECT_EQ((bios & 0xB8) == 0x90, c.ready) << std::hex << c.lines;
+  }
 }
 
 class TerminalPrinterTest : public TerminalMachineTest {

@@ -15,6 +15,8 @@ import os
 import sys
 
 MARKER = b"\x05ZZZZZ"
+# The video ROM's glyphs for 01h..1Fh (Python's cp437 codec gives controls).
+GRAPHICS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 CAPACITY = 63000
 
 
@@ -65,7 +67,9 @@ def main(args):
             fail(f"the document in {viewer} has no header line")
         # A tab moves on eight columns; column 80 always stays blank.
         row = header[1:].replace(b"\t", b" " * 8)[:79]
-        print(row.decode("cp437").rstrip())
+        shown = "".join(" " if b == 0 else GRAPHICS[b - 1] if b < 0x20 else
+                        "⌂" if b == 0x7F else bytes([b]).decode("cp437") for b in row)
+        print(shown.rstrip(" "))
     elif command == "attrs" and len(args) == 2:
         bar, normal, highlight = data[text_at + CAPACITY:text_at + CAPACITY + 3]
         print(f"{bar:02X} {normal:02X} {highlight:02X}")

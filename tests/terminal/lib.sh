@@ -25,7 +25,7 @@ if ! command -v python3 >/dev/null 2>&1; then
 fi
 
 SOCKET="zine80-$TEST_NAME-$$"
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/zine80-$TEST_NAME-XXXXXX")"
+WORK="$(mktemp -d -t "zine80-$TEST_NAME-XXXXXX")"
 
 cleanup() {
   tmux -L "$SOCKET" kill-server >/dev/null 2>&1
