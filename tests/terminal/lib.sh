@@ -145,8 +145,8 @@ expect_sane_terminal() {
   [ "$(pane_var cursor_flag)" = 1 ] || fail "the cursor is still hidden"
   [ "$(pane_var wrap_flag)" = 1 ] || fail "auto-wrap is still off"
   run_in_pane "stty -a | tr ' ' '\\n' | grep -xE 'icanon|echo|isig|icrnl|opost' | sort | tr '\\n' ' '; echo '<modes'"
-  wait_for_text "<modes"
-  screen_text | grep -qF "echo icanon icrnl isig opost <modes" \
+  wait_for_line '([a-z]+ )*<modes'
+  screen_text | grep -qxF "echo icanon icrnl isig opost <modes" \
     || fail "the terminal is not in cooked mode again"
 }
 
