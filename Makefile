@@ -1,12 +1,15 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the reader,
-# `make test` builds everything (plain and with sanitizers) and runs every test.
+# `make test` builds everything (plain and with sanitizers) and runs every test,
+# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install test test-deps clean
+.PHONY: all run demo install test test-deps fuzz clean
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -32,5 +35,12 @@ test: test-deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, in a tree of
+# its own; the working corpora and any findings stay in $(FUZZ_BUILD)/fuzz.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DZINE80_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -153,8 +153,11 @@ void SimMachine::ScrollWindow(const Registers& r, bool up) {
 }
 
 void SimMachine::VideoBios(Registers& r) {
-  Record("int10 ax=" + Hex4(r.ax) + " bx=" + Hex4(r.bx) + " cx=" + Hex4(r.cx) +
-         " dx=" + Hex4(r.dx));
+  // The entries of the busiest calls are made only when they are kept.
+  if (config_.record) {
+    Record("int10 ax=" + Hex4(r.ax) + " bx=" + Hex4(r.bx) + " cx=" + Hex4(r.cx) +
+           " dx=" + Hex4(r.dx));
+  }
   bool ega = config_.adapter != SimAdapter::Mono && config_.answeringProbe != 0;
   switch (r.Ah()) {
     case 0x00:
@@ -212,7 +215,7 @@ void SimMachine::VideoBios(Registers& r) {
 }
 
 void SimMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  Record("store " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(word));
+  if (config_.record) Record("store " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(word));
   if (segment != Segment() || offset >= kScreenBytes - 1) return;
   memory_[offset] = static_cast<uint8_t>(word & 0xFF);
   memory_[offset + 1] = static_cast<uint8_t>(word >> 8);
@@ -229,12 +232,12 @@ uint8_t SimMachine::PortIn(uint16_t port) {
     value = config_.statusPort[statusRead_ % config_.statusPort.size()];
     ++statusRead_;
   }
-  Record("in " + Hex4(port) + " " + Hex2(value));
+  if (config_.record) Record("in " + Hex4(port) + " " + Hex2(value));
   return value;
 }
 
 void SimMachine::PortOut(uint16_t port, uint8_t value) {
-  Record("out " + Hex4(port) + " " + Hex2(value));
+  if (config_.record) Record("out " + Hex4(port) + " " + Hex2(value));
   if (port == 0x3D8 && config_.adapter == SimAdapter::Cga) {
     modeControl_ = value;
     brightBackgrounds_ = !(value & 0x20);

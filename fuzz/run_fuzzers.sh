@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded time, all at once,
+# each on a working corpus kept in the build folder and seeded from
+# fuzz/corpus/<target>; then prints one line per target: executions, the
+# rate, the corpus and what was found. Exits 1 when any target found
+# something (the inputs are in BUILD/fuzz/findings/<target>/) or failed.
+#
+#   fuzz/run_fuzzers.sh BUILD [SECONDS]
+set -u
+build=${1:?usage: run_fuzzers.sh BUILD [SECONDS]}
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+targets=(key_decoder document viewer)
+
+case $seconds in
+'' | *[!0-9]*)
+  echo "run_fuzzers.sh: FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2
+  exit 2
+  ;;
+esac
+
+# What each target may take: the viewer and the documents are kept short
+# enough for a run to stay quick, the key streams get libFuzzer's default.
+options_for() {
+  case $1 in
+  viewer | document) echo "-len_control=0 -max_len=2048" ;;
+  *) echo "" ;;
+  esac
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+pids=()
+for t in "${targets[@]}"; do
+  binary="$build/fuzz/fuzz_$t"
+  if [ ! -x "$binary" ]; then
+    echo "run_fuzzers.sh: $binary is missing; build the target fuzz_targets in $build first" >&2
+    exit 2
+  fi
+  corpus="$build/fuzz/corpus/$t"
+  findings="$build/fuzz/findings/$t"
+  mkdir -p "$corpus" "$findings"
+  # shellcheck disable=SC2046
+  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$findings/" $(options_for "$t") "$corpus" "$here/corpus/$t" \
+    >"$build/fuzz/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    failed=1
+  fi
+done
+
+stat() { sed -n "s/^stat::$2: *//p" "$build/fuzz/$1.log" | tail -n 1; }
+
+echo
+printf '%-12s %8s %12s %10s %9s %10s %9s\n' target seconds executions "exec/s" corpus "corpus KB" findings
+status=0
+for t in "${targets[@]}"; do
+  corpus="$build/fuzz/corpus/$t"
+  findings="$build/fuzz/findings/$t"
+  files=$(find "$corpus" -type f | wc -l)
+  kb=$(find "$corpus" -type f -printf '%s\n' | awk '{ n += $1 } END { printf "%d", (n + 1023) / 1024 }')
+  found=$(find "$findings" -type f | wc -l)
+  printf '%-12s %8s %12s %10s %9s %10s %9s\n' "$t" "$seconds" "$(stat "$t" number_of_executed_units)" \
+    "$(stat "$t" average_exec_per_sec)" "$files" "$kb" "$found"
+  if [ "$found" -gt 0 ]; then
+    status=1
+    echo "  $t found: $(find "$findings" -type f | tr '\n' ' ')" >&2
+    grep -m 3 -E 'fuzz property failed|ERROR: |SUMMARY' "$build/fuzz/$t.log" | sed 's/^/  /' >&2
+  fi
+done
+if [ "$failed" -ne 0 ] && [ "$status" -eq 0 ]; then
+  echo "run_fuzzers.sh: a fuzzer ended with a failure; see $build/fuzz/*.log" >&2
+  status=1
+fi
+exit "$status"

@@ -1,0 +1,203 @@
+// The whole program on the simulated PC: a document that passes the
+// start-up check, an adapter, a colour word, a printer status and a key
+// sequence, all made from the input. After every key the page must agree
+// with the line index, no store may miss the screen's 4,000 bytes, and the
+// program may end only by Esc, a refused colour word or Ctrl-Break
+// (CheckedSim watches all three). Saved files go into a folder of the
+// fuzzer's own, emptied after every run (the working folder stays the
+// fuzzer's, for its corpus and its findings).
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "machine/bios_keys.h"
+#include "robustness/checked_sim.h"
+#include "viewer/document_block.h"
+#include "viewer/document_check.h"
+#include "viewer/program.h"
+
+namespace {
+
+constexpr size_t kMostDocument = kTextCapacity - 1;
+constexpr uint8_t kStyleCodes[] = {3, 4, 5, 6, 16, 17};
+
+std::filesystem::path saveFolder;
+
+// The body from a string of tokens, so that short inputs can make long
+// documents: bytes 20h and up stand for themselves; the control bytes are
+// line ends, tabs, style codes, links, runs of letters and copies of the
+// line before.
+void AddBody(std::string& doc, const std::string& tokens) {
+  for (size_t i = 0; i < tokens.size() && doc.size() < kMostDocument; ++i) {
+    const uint8_t c = static_cast<uint8_t>(tokens[i]);
+    const uint8_t next = i + 1 < tokens.size() ? static_cast<uint8_t>(tokens[i + 1]) : 0;
+    if (c >= 0x20) {
+      doc += static_cast<char>(c);
+    } else if (c <= 0x07) {
+      doc += static_cast<char>(kCR);
+    } else if (c == 0x08) {
+      doc += static_cast<char>(kTab);
+    } else if (c <= 0x0E) {
+      doc += static_cast<char>(kStyleCodes[c - 0x09]);
+    } else if (c == 0x0F) {
+      // A link mark and up to five digits made from the next byte.
+      doc += static_cast<char>(kLinkMark);
+      unsigned n = next % 6, value = next;
+      for (unsigned k = 0; k < n; ++k, value /= 3) doc += static_cast<char>('0' + value % 10);
+      ++i;
+    } else if (c <= 0x18) {
+      doc += static_cast<char>('1' + (c - 0x10));
+    } else if (c == 0x19) {
+      // The last line again, `next` times four.
+      const char cr = static_cast<char>(kCR);
+      size_t end = doc.size();
+      if (end > 0 && doc[end - 1] == cr) --end;
+      size_t begin = end == 0 ? std::string::npos : doc.rfind(cr, end - 1);
+      begin = begin == std::string::npos ? 0 : begin + 1;
+      std::string line = doc.substr(begin, end - begin) + cr;
+      for (unsigned k = 0; k < next * 4u && doc.size() + line.size() <= kMostDocument; ++k) {
+        doc += line;
+      }
+      ++i;
+    } else if (c == 0x1A) {
+      doc += static_cast<char>(next);  // any byte, CR and the codes included
+      ++i;
+    } else {
+      doc.append(static_cast<size_t>(c - 0x1A) * 12, static_cast<char>('a' + c % 26));
+    }
+  }
+  if (doc.size() > kMostDocument) doc.resize(kMostDocument);
+}
+
+std::string MakeDocument(FuzzedDataProvider& in) {
+  std::string doc;
+  static const char kHeaders[] = {'p', 'f', '#'};
+  unsigned header = in.ConsumeIntegralInRange<unsigned>(0, 3);
+  if (header < 3) {
+    doc += kHeaders[header];
+    for (char c : in.ConsumeRandomLengthString(120)) {
+      if (c != static_cast<char>(kCR)) doc += c;
+    }
+    doc += static_cast<char>(kCR);
+  }
+  AddBody(doc, in.ConsumeRandomLengthString(3000));
+  return doc;
+}
+
+std::string MakeCommandTail(FuzzedDataProvider& in) {
+  switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+    case 1:
+    case 2:
+      return "";
+    case 3:
+    case 4:
+      return std::to_string(in.ConsumeIntegralInRange<int>(0, 18));
+    case 5:
+      return std::to_string(in.ConsumeIntegralInRange<int>(-300, 300));
+    case 6:
+      return in.ConsumeRandomLengthString(12);
+    default:
+      return "3 " + std::to_string(in.ConsumeIntegralInRange<int>(0, 30));
+  }
+}
+
+// Keys from the rest of the input: most bytes pick a key that means
+// something to the viewer or a printable character; FEh is Ctrl-Break, and
+// F0h..FDh with the byte after it any key of the tables.
+std::vector<SimKey> MakeKeys(const std::vector<uint8_t>& bytes) {
+  const std::vector<uint16_t>& viewerKeys = ViewerKeyWords();
+  const std::vector<uint16_t>& everyKey = EveryKeyWord();
+  std::vector<SimKey> keys;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t b = bytes[i];
+    uint16_t word;
+    if (b == 0xFE) {
+      keys.push_back(SimKey{SimKey::Break, 0, 0});
+      continue;
+    } else if (b >= 0xF0 && b != 0xFF) {
+      size_t index = static_cast<size_t>(b - 0xF0) * 256 + (i + 1 < bytes.size() ? bytes[++i] : 0);
+      word = everyKey[index % everyKey.size()];
+    } else if (b < viewerKeys.size()) {
+      word = viewerKeys[b];
+    } else {
+      word = BiosWordForChar(static_cast<uint8_t>(0x20 + (b - viewerKeys.size()) % 95));
+    }
+    keys.push_back(SimKey{SimKey::Key, word, 0});
+  }
+  return keys;
+}
+
+void EmptySaveFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(saveFolder, ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zine80-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("zine80 viewer fuzzer: cannot make a folder for saved files");
+    std::exit(1);
+  }
+  saveFolder = pattern;
+  // The folder goes with the fuzzer.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(saveFolder, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  SimConfig config;
+  static const SimAdapter kAdapters[] = {SimAdapter::Vga, SimAdapter::Cga, SimAdapter::Mono};
+  config.adapter = kAdapters[in.ConsumeIntegralInRange<int>(0, 2)];
+  config.answeringProbe = in.ConsumeIntegralInRange<int>(-1, 3);
+  config.startAttr = in.ConsumeIntegral<uint8_t>();
+  static const uint8_t kStatuses[] = {0x90, 0xD0, 0x10, 0xB0, 0x98, 0x00};
+  unsigned status = in.ConsumeIntegralInRange<unsigned>(0, 6);
+  config.printerStatus = status < 6 ? kStatuses[status] : in.ConsumeIntegral<uint8_t>();
+  config.printerWritesFail = in.ConsumeBool();
+  config.commandTail = MakeCommandTail(in);
+  std::string doc = MakeDocument(in);
+  uint8_t attrs[3];
+  for (uint8_t& a : attrs) a = in.ConsumeIntegral<uint8_t>();
+  config.keys = MakeKeys(in.ConsumeRemainingBytes<uint8_t>());
+
+  // Only documents that the start-up check lets through reach the viewer.
+  const uint16_t textLength = static_cast<uint16_t>(doc.size() + 1);
+  std::memset(documentBlock.text, ' ', kTextCapacity);
+  std::memcpy(documentBlock.text, doc.data(), doc.size());
+  char message[200];
+  if (!CheckDocument(documentBlock.text, textLength, message, sizeof message)) return 0;
+  documentBlock.textLength[0] = static_cast<uint8_t>(textLength & 0xFF);
+  documentBlock.textLength[1] = static_cast<uint8_t>(textLength >> 8);
+  documentBlock.defaultBarAttr = attrs[0];
+  documentBlock.defaultNormalAttr = attrs[1];
+  documentBlock.defaultHighlightAttr = attrs[2];
+
+  ResetProgramState();
+  {
+    CheckedSim sim(std::move(config));
+    sim.SetFileFolder(saveFolder.string());
+    sim.RunPart(RunProgram);
+    if (!sim.Faults().empty()) {
+      std::string all;
+      for (const std::string& fault : sim.Faults()) all += "\n  " + fault;
+      FuzzFailure("the viewer on the simulated PC:" + all);
+    }
+  }
+  EmptySaveFolder();
+  return 0;
+}

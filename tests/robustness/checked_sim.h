@@ -1,0 +1,77 @@
+// A simulated PC that watches the whole program while it runs: at every key
+// read it checks the viewer's page against its line index, it counts the
+// stores that fall outside the screen's 4,000 bytes, it keeps every file the
+// program writes inside one folder, and it checks that the program
+// ends only in one of its three ways (Esc, a refused colour word, Ctrl-Break).
+// Shared by the random-walk test and the viewer's fuzz target, which both
+// report what it found instead of stopping at the first fault.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine/sim_machine.h"
+
+// Every BIOS word the terminal key decoder can give for a sequence of its
+// table, with and without the Meta prefix, found through LookUpSequence.
+const std::vector<uint16_t>& DecoderTableWords();
+// The keys that mean something to the viewer, its fields and its questions:
+// the movement keys and their function-key twins, digits, F, R, P, Y and N
+// in both cases, Enter, Esc, Backspace, Tab, the field's editing keys.
+const std::vector<uint16_t>& ViewerKeyWords();
+// The keys a reader can press: the decoder's table, every typed byte
+// (BiosWordForChar 0..255) and the named keys of the key scripts.
+const std::vector<uint16_t>& EveryKeyWord();
+
+// Puts the program's globals back as a fresh process has them, so that one
+// run does not inherit the state another one ended in (an open output
+// channel, a pending I/O result, the last key).
+void ResetProgramState();
+
+// Gives more keys when the script has run out; false when there are no more.
+using KeyRefill = std::function<bool(std::vector<SimKey>& more)>;
+
+class CheckedSim : public SimMachine {
+ public:
+  explicit CheckedSim(SimConfig config, KeyRefill refill = nullptr);
+  ~CheckedSim() override;
+
+  // Files are made in `folder` instead of the working folder.
+  void SetFileFolder(const std::string& folder) { fileFolder_ = folder; }
+
+  // Everything found wrong so far, one line each.
+  const std::vector<std::string>& Faults() const { return faults_; }
+  uint64_t KeysRead() const { return keysRead_; }
+  // How the run ended: "esc", "colour word", "break", or "" while it runs or
+  // after it stopped waiting for a key.
+  const std::string& Ending() const { return ending_; }
+
+  uint16_t ReadKey() override;
+  bool KeyWaiting() override;
+  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
+  int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
+  int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
+  int FileClose(int handle) override;
+  [[noreturn]] void Exit(int code) override;
+  [[noreturn]] void Refuse(const char* message) override;
+
+ private:
+  void Fault(const std::string& text);
+  void TopUp();
+  void CheckPage();
+  // Counts one machine call since the last key read; ends a run that goes
+  // on without ever asking for a key.
+  void Busy();
+
+  KeyRefill refill_;
+  std::vector<std::string> faults_;
+  uint64_t keysRead_ = 0;
+  uint16_t lastWord_ = 0xFFFF;
+  uint64_t callsSinceKey_ = 0;
+  std::string ending_;
+  std::set<int> openHandles_;
+  std::string fileFolder_;
+};
