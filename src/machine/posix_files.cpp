@@ -1,15 +1,20 @@
 #include "machine/posix_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "machine/machine.h"
 
 namespace {
+
+// The longest one write may wait for a FIFO or a device to take its bytes.
+constexpr std::chrono::milliseconds kLongestWriteWait{3000};
 
 int CodeFor(int error, bool forWriting) {
   switch (error) {
@@ -31,7 +36,10 @@ bool IsPrinterName(const char* name) {
 int OpenDiskFile(const char* name, bool forWriting, int& fd) {
   if (name[0] == '\0') return kIoFileNotFound;
   int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
-  int f = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end
+  // (for writing with nobody to read it, the open fails); its writes then
+  // wait a bounded time in WriteDiskFile. A regular file does not notice.
+  int f = open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (f < 0) return CodeFor(errno, forWriting);
   // Only regular files, FIFOs and character devices are files here; a
   // folder is not.
@@ -46,9 +54,20 @@ int OpenDiskFile(const char* name, bool forWriting, int& fd) {
 
 int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count) {
   size_t done = 0;
+  const auto until = std::chrono::steady_clock::now() + kLongestWriteWait;
   while (done < count) {
     ssize_t n = write(fd, bytes + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A FIFO (or device) that takes nothing: wait for room, but a reader
+      // that takes nothing for this long counts as a full disk.
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return kIoDiskWrite;
+      pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left.count()));
+      continue;
+    }
     if (n <= 0) return kIoDiskWrite;
     done += static_cast<size_t>(n);
   }

@@ -7,7 +7,8 @@
 // Opens an existing regular file for reading, or creates/empties one for
 // writing. Returns 0 and the descriptor, or an I/O result code.
 int OpenDiskFile(const char* name, bool forWriting, int& fd);
-// Writes all bytes; kIoDiskWrite when fewer reached the file.
+// Writes all bytes; kIoDiskWrite when fewer reached the file (a FIFO or a
+// device that takes nothing for three seconds counts as a full disk).
 int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count);
 int CloseDiskFile(int fd);
 // True when name is the printer device LPT1, in any case.
