@@ -13,6 +13,10 @@ namespace {
 struct SimRunEnd {};
 
 constexpr int kPrinterHandle = -1;
+// About three prints of a full issue, and a timed message for every few keys
+// of a long script.
+constexpr size_t kPrintedRoom = 256 * 1024;
+constexpr size_t kDelaysRoom = 4096;
 
 std::string Hex4(uint16_t v) {
   char b[8];
@@ -40,6 +44,11 @@ SimMachine::SimMachine(SimConfig config) : config_(std::move(config)) {
     memory_[i] = ' ';
     memory_[i + 1] = config_.startAttr;
   }
+  // The lists that the program adds to while it runs get their room now, so
+  // that a run of many keys allocates nothing after start-up (a test counts
+  // the allocations of the key loop); past this room they grow.
+  delays_.reserve(kDelaysRoom);
+  printed_.reserve(kPrintedRoom);
 }
 
 SimResult SimMachine::RunPart(const std::function<void()>& body) {
@@ -245,21 +254,21 @@ void SimMachine::PortOut(uint16_t port, uint8_t value) {
 }
 
 void SimMachine::DisableInterrupts() {
-  Record("cli");
+  if (config_.record) Record("cli");
 }
 
 void SimMachine::EnableInterrupts() {
-  Record("sti");
+  if (config_.record) Record("sti");
 }
 
 uint16_t SimMachine::ReadMemoryWord(uint16_t segment, uint16_t offset) {
   uint16_t value = (segment == 0 && offset == 0xCC) ? config_.mouseVector : 0;
-  Record("mem " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(value));
+  if (config_.record) Record("mem " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(value));
   return value;
 }
 
 void SimMachine::MouseDriver(Registers& r) {
-  Record("int33 ax=" + Hex4(r.ax));
+  if (config_.record) Record("int33 ax=" + Hex4(r.ax));
   if (r.ax == 0) r.ax = config_.mouseResetAx;
 }
 
@@ -307,13 +316,13 @@ bool SimMachine::BreakPending() {
 
 void SimMachine::Bell() {
   ++bells_;
-  Record("bell");
+  if (config_.record) Record("bell");
   Emit("bell");
 }
 
 void SimMachine::Sleep(uint16_t ms) {
   delays_.push_back(ms);
-  Record("delay " + std::to_string(ms));
+  if (config_.record) Record("delay " + std::to_string(ms));
   if (config_.output) {
     std::string row = RowText(25);
     Emit("delay " + std::to_string(ms) + ": " + row);
@@ -321,12 +330,12 @@ void SimMachine::Sleep(uint16_t ms) {
 }
 
 uint8_t SimMachine::PrinterStatus(uint8_t printer) {
-  Record("int17 ah=02 dx=" + Hex4(printer));
+  if (config_.record) Record("int17 ah=02 dx=" + Hex4(printer));
   return printer == 0 ? config_.printerStatus : 0;
 }
 
 int SimMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
-  Record(std::string(forWriting ? "create " : "open ") + name);
+  if (config_.record) Record(std::string(forWriting ? "create " : "open ") + name);
   if (IsPrinterName(name)) {
     isDevice = true;
     handle = kPrinterHandle;
