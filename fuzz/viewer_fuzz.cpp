@@ -28,6 +28,8 @@ constexpr size_t kMostDocument = kTextCapacity - 1;
 constexpr uint8_t kStyleCodes[] = {3, 4, 5, 6, 16, 17};
 
 std::filesystem::path saveFolder;
+// ZINE80_FUZZ_SHOW set: each run says what the input made of it.
+bool showRuns = false;
 
 // The body from a string of tokens, so that short inputs can make long
 // documents: bytes 20h and up stand for themselves; the control bytes are
@@ -150,6 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   saveFolder = pattern;
+  showRuns = std::getenv("ZINE80_FUZZ_SHOW") != nullptr;
   // The folder goes with the fuzzer.
   std::atexit([] {
     std::error_code ignored;
@@ -187,6 +190,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   documentBlock.defaultNormalAttr = attrs[1];
   documentBlock.defaultHighlightAttr = attrs[2];
 
+  if (showRuns) {
+    std::fprintf(stderr, "adapter %d, probe %d, printer %02X%s, colour word '%s', %zu keys,\n",
+                 static_cast<int>(config.adapter), config.answeringProbe, config.printerStatus,
+                 config.printerWritesFail ? " (fails)" : "", config.commandTail.c_str(),
+                 config.keys.size());
+    std::fprintf(stderr, "document of %zu bytes: %.60s\n", doc.size(), doc.c_str());
+    for (const SimKey& k : config.keys) {
+      std::fprintf(stderr, " %04X", k.kind == SimKey::Break ? 0xFFFF : k.word);
+    }
+    std::fprintf(stderr, "\n");
+  }
   ResetProgramState();
   {
     CheckedSim sim(std::move(config));
