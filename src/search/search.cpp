@@ -374,7 +374,8 @@ void HighlightMatch(uint8_t row, uint8_t attr) {
     } else if (IsStyleCode(b)) {
       ++p;
     } else {
-      WriteAt(static_cast<uint8_t>(col), row, attr, Str(&b, 1));
+      // A line wider than the row is cut at column 80; so is its highlight.
+      if (col <= 80) WriteAt(static_cast<uint8_t>(col), row, attr, Str(&b, 1));
       ++col;
       ++p;
     }

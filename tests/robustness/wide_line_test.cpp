@@ -25,10 +25,6 @@ void PrintTo(const WideLine& c, std::ostream* os) {
 class WideLineMatch : public testing::TestWithParam<WideLine> {};
 
 TEST_P(WideLineMatch, StaysOnItsRow) {
-  GTEST_SKIP() << "known fault, for the search: HighlightMatch (src/search/search.cpp) writes "
-                  "the match's cells at any column, so a match past column 80 of a wide line "
-                  "lands on the next row, and past column 255 wraps round (the column is cast "
-                  "to a byte); it should write only the cells in columns 1..80";
   ResetProgramState();
   std::string doc = "#Wide\r";
   for (int line = 1; line <= 30; ++line) {
