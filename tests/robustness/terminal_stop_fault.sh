@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# KNOWN FAULT, kept out of the suite (the name does not end in _test.sh) until
+# the terminal PC handles it; run it by hand:
+#   ZINE80_BUILD=build ZINE80_SOURCE=. bash tests/robustness/terminal_stop_fault.sh
+#
+# SIGTSTP (kill -TSTP, or a shell's job control) stops the viewer with the
+# terminal still borrowed: the alternate screen on, the cursor hidden,
+# auto-wrap off; and after `fg` the viewer runs on in the cooked mode that
+# the shell set meanwhile, so that keys are echoed and reach it only at
+# Enter, and the page is not drawn again. Wanted: on SIGTSTP give the
+# terminal back and stop; on SIGCONT borrow it again and repaint everything.
+source "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}/tests/terminal/lib.sh" ||
+  { echo "FAIL: cannot read the terminal test helpers"; exit 1; }
+
+numbered_document "$WORK/doc.txt" "Stop test" 60
+make_viewer "$WORK/viewer" "$WORK/doc.txt"
+start_pane
+# The shell's job control takes the terminal back when the viewer stops.
+run_in_pane "'$WORK/viewer'"
+wait_for_viewer
+wait_for_text "Line 23 of the test document"
+pid=$(pgrep -f "^$WORK/viewer" | head -1)
+[ -n "$pid" ] || fail "cannot find the viewer's process"
+
+kill -TSTP "$pid"
+wait_for_text "Stopped"
+expect_sane_terminal
+echo "ok: stopped, the terminal is given back"
+
+run_in_pane "fg"
+wait_for_var alternate_on 1
+wait_for_text "Line 23 of the test document"
+[ "$(screen_row 1)" = "Stop test" ] || fail "after fg row 1 is \"$(screen_row 1)\": no repaint"
+press PageDown
+wait_for_text "Line 45 of the test document"
+press Escape
+wait_for_var alternate_on 0
+run_in_pane 'echo "rc=$?"'
+expect_exit 0
+echo "ok: continued, the viewer has the terminal again"
