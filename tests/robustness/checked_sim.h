@@ -19,8 +19,10 @@
 // table, with and without the Meta prefix, found through LookUpSequence.
 const std::vector<uint16_t>& DecoderTableWords();
 // The keys that mean something to the viewer, its fields and its questions:
-// the movement keys and their function-key twins, digits, F, R, P, Y and N
-// in both cases, Enter, Esc, Backspace, Tab, the field's editing keys.
+// first the kMovementKeys movement keys and their function-key twins, then
+// Enter, Esc, Backspace, Tab, the field's editing keys, the digits, and F,
+// R, P, Y, N in both cases.
+constexpr int kMovementKeys = 16;
 const std::vector<uint16_t>& ViewerKeyWords();
 // The keys a reader can press: the decoder's table, every typed byte
 // (BiosWordForChar 0..255) and the named keys of the key scripts.
