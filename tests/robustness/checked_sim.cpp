@@ -143,6 +143,19 @@ void CheckedSim::CheckPage() {
     Fault("lastLine is " + std::to_string(viewer.lastLine) + ", outside " + std::to_string(lowest) +
           ".." + std::to_string(highest) + " (lineCount " + std::to_string(viewer.lineCount) + ")");
   }
+  // At the key loop's read the status row tells where the page is: End or
+  // More.. in columns 1..7, the number of the line on row 24 in 76..79.
+  std::string indicator, number;
+  for (int col = 1; col <= 7; ++col) indicator += static_cast<char>(CharAt(col, 25));
+  for (int col = 76; col <= 79; ++col) number += static_cast<char>(CharAt(col, 25));
+  if (indicator != " End   " && indicator != " More..") return;  // a field or a question
+  const std::string wanted = viewer.lastLine >= viewer.lineCount ? " End   " : " More..";
+  char wantedNumber[8];
+  std::snprintf(wantedNumber, sizeof wantedNumber, "%4u", viewer.lastLine);
+  if (indicator != wanted || number != wantedNumber) {
+    Fault("the status row reads '" + indicator + "' and '" + number + "' for lastLine " +
+          std::to_string(viewer.lastLine) + " of " + std::to_string(viewer.lineCount));
+  }
 }
 
 void CheckedSim::Busy() {

@@ -1,5 +1,6 @@
 // A simulated PC that watches the whole program while it runs: at every key
-// read it checks the viewer's page against its line index, it counts the
+// read it checks the viewer's page against its line index (and the status
+// row against the page, when the key loop reads the key), it counts the
 // stores that fall outside the screen's 4,000 bytes, it keeps every file the
 // program writes inside one folder, and it checks that the program
 // ends only in one of its three ways (Esc, a refused colour word, Ctrl-Break).
