@@ -18,6 +18,8 @@ bool rawMode = false;
 bool screenEntered = false;
 
 volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t stopPending = 0;
+volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t endSignal = 0;
 int wakePipe[2] = {-1, -1};
 
@@ -38,6 +40,10 @@ void OnSignal(int sig) {
   int savedErrno = errno;
   if (sig == SIGWINCH) {
     resizePending = 1;
+  } else if (sig == SIGTSTP) {
+    stopPending = 1;
+  } else if (sig == SIGCONT) {
+    continued = 1;
   } else if (endSignal == 0) {
     endSignal = sig;
   }
@@ -124,7 +130,9 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a wait is cut short and looks at the flags
-  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &action, nullptr);
+  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT}) {
+    sigaction(sig, &action, nullptr);
+  }
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -146,4 +154,22 @@ bool TakeResize() {
 
 int EndSignal() {
   return endSignal;
+}
+
+bool TakeStop() {
+  if (!stopPending) return false;
+  stopPending = 0;
+  return true;
+}
+
+bool TakeContinue() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
+void StopProcess() {
+  // SIGSTOP cannot be caught: the process stops here until a SIGCONT, whose
+  // flag the caller then takes.
+  raise(SIGSTOP);
 }

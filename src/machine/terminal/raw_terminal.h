@@ -17,7 +17,7 @@ void EnterScreen();
 // settings. Idempotent, and safe from an exit handler.
 void RestoreTerminal();
 
-// SIGWINCH, SIGTERM, SIGHUP and SIGINT set flags (and wake the wait loops
+// SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGCONT set flags (and wake the wait loops
 // through a pipe); SIGPIPE is ignored, so that a printer or terminal that
 // went away gives a write error instead.
 void InstallSignalHandlers();
@@ -29,3 +29,9 @@ void DrainSignalWake();
 bool TakeResize();
 // The number of the signal that asks the program to end, or 0.
 int EndSignal();
+// True once after each SIGTSTP (a stop asked for by job control), and once
+// after each SIGCONT (the program runs again after any stop).
+bool TakeStop();
+bool TakeContinue();
+// Stops the process as SIGTSTP would have; returns when it is continued.
+void StopProcess();

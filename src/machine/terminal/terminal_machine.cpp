@@ -135,6 +135,21 @@ void TerminalMachine::Present() {
 void TerminalMachine::HandleEvents() {
   if (int sig = EndSignal(); sig != 0) End(128 + sig);
   if (terminalLost_) End(128 + SIGHUP);
+  if (TakeStop()) {
+    // Job control: the shell gets its terminal back while the program is
+    // stopped.
+    RestoreTerminal();
+    StopProcess();
+  }
+  if (TakeContinue()) {
+    // After any stop the terminal may have been changed under us: borrow it
+    // again and draw everything anew.
+    std::string error;
+    if (!EnterRawMode(options_.inFd, options_.outFd, error)) End(128 + SIGHUP);
+    screenShown_ = false;
+    renderer_.Invalidate();
+    ReadTerminalSize();
+  }
   if (TakeResize()) ReadTerminalSize();
 }
 

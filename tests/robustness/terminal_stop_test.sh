@@ -1,14 +1,8 @@
 #!/usr/bin/env bash
-# KNOWN FAULT, kept out of the suite (the name does not end in _test.sh) until
-# the terminal PC handles it; run it by hand:
-#   ZINE80_BUILD=build ZINE80_SOURCE=. bash tests/robustness/terminal_stop_fault.sh
-#
-# SIGTSTP (kill -TSTP, or a shell's job control) stops the viewer with the
-# terminal still borrowed: the alternate screen on, the cursor hidden,
-# auto-wrap off; and after `fg` the viewer runs on in the cooked mode that
-# the shell set meanwhile, so that keys are echoed and reach it only at
-# Enter, and the page is not drawn again. Wanted: on SIGTSTP give the
-# terminal back and stop; on SIGCONT borrow it again and repaint everything.
+# Job control: SIGTSTP (kill -TSTP, or a shell's suspend) gives the terminal
+# back before the viewer stops: the normal screen, the cursor, cooked mode.
+# After `fg` (SIGCONT) the viewer borrows the terminal again, draws the whole
+# page anew and takes keys as before.
 source "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}/tests/terminal/lib.sh" ||
   { echo "FAIL: cannot read the terminal test helpers"; exit 1; }
 
