@@ -6,6 +6,7 @@
 
 #include "machine/cp437.h"
 #include "machine/posix_files.h"
+#include "machine/video_bios.h"
 
 namespace {
 
@@ -127,40 +128,6 @@ void SimMachine::AddKeys(const std::vector<SimKey>& keys) {
   config_.keys.insert(config_.keys.end(), keys.begin(), keys.end());
 }
 
-void SimMachine::ScrollWindow(const Registers& r, bool up) {
-  int top = r.Ch(), left = r.Cl(), bottom = r.Dh(), right = r.Dl();
-  if (bottom > 24) bottom = 24;
-  if (right > 79) right = 79;
-  if (top > bottom || left > right) return;
-  int lines = r.Al();
-  int height = bottom - top + 1;
-  if (lines == 0 || lines > height) lines = height;
-  auto cell = [&](int row, int col) { return &memory_[row * 160 + col * 2]; };
-  if (up) {
-    for (int row = top; row <= bottom - lines; ++row) {
-      std::memmove(cell(row, left), cell(row + lines, left),
-                   static_cast<size_t>((right - left + 1) * 2));
-    }
-    for (int row = bottom - lines + 1; row <= bottom; ++row) {
-      for (int col = left; col <= right; ++col) {
-        cell(row, col)[0] = ' ';
-        cell(row, col)[1] = r.Bh();
-      }
-    }
-  } else {
-    for (int row = bottom; row >= top + lines; --row) {
-      std::memmove(cell(row, left), cell(row - lines, left),
-                   static_cast<size_t>((right - left + 1) * 2));
-    }
-    for (int row = top; row < top + lines; ++row) {
-      for (int col = left; col <= right; ++col) {
-        cell(row, col)[0] = ' ';
-        cell(row, col)[1] = r.Bh();
-      }
-    }
-  }
-}
-
 void SimMachine::VideoBios(Registers& r) {
   // The entries of the busiest calls are made only when they are kept.
   if (config_.record) {
@@ -196,9 +163,11 @@ void SimMachine::VideoBios(Registers& r) {
       r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
       break;
     case 0x06:
-    case 0x07:
-      ScrollWindow(r, r.Ah() == 0x06);
+    case 0x07: {
+      ScrollArea area;
+      ScrollCells(memory_, r, r.Ah() == 0x06, area);
       break;
+    } break;
     case 0x08: {
       int at = cursorRow_ * 160 + cursorCol_ * 2;
       r.ax = static_cast<uint16_t>((memory_[at + 1] << 8) | memory_[at]);

@@ -118,7 +118,6 @@ class SimMachine : public Machine {
   // when a key is then available.
   bool HeadKeyAvailable();
   [[noreturn]] void EndRun(bool exited, int code);
-  void ScrollWindow(const Registers& r, bool up);
   void AppendToPrinterFile(const uint8_t* bytes, uint16_t count);
 
   SimConfig config_;

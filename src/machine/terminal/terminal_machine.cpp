@@ -16,6 +16,7 @@
 #include "machine/posix_files.h"
 #include "machine/terminal/printer_port.h"
 #include "machine/terminal/raw_terminal.h"
+#include "machine/video_bios.h"
 
 namespace {
 
@@ -268,33 +269,12 @@ void TerminalMachine::Sleep(uint16_t ms) {
 // --- Video -----------------------------------------------------------------
 
 void TerminalMachine::ScrollWindow(const Registers& r, bool up) {
-  int top = r.Ch(), left = r.Cl(), bottom = r.Dh(), right = r.Dl();
-  if (bottom > 24) bottom = 24;
-  if (right > 79) right = 79;
-  if (top > bottom || left > right) return;
-  int lines = r.Al();
-  int height = bottom - top + 1;
-  if (lines == 0 || lines > height) lines = height;
-  auto cell = [&](int row, int col) { return &memory_[row * 160 + col * 2]; };
-  size_t width = static_cast<size_t>((right - left + 1) * 2);
-  if (up) {
-    for (int row = top; row <= bottom - lines; ++row) {
-      std::memmove(cell(row, left), cell(row + lines, left), width);
-    }
-  } else {
-    for (int row = bottom; row >= top + lines; --row) {
-      std::memmove(cell(row, left), cell(row - lines, left), width);
-    }
-  }
-  int firstFreed = up ? bottom - lines + 1 : top;
-  for (int row = firstFreed; row < firstFreed + lines; ++row) {
-    for (int col = left; col <= right; ++col) {
-      cell(row, col)[0] = ' ';
-      cell(row, col)[1] = r.Bh();
-    }
-  }
+  ScrollArea area;
+  if (!ScrollCells(memory_, r, up, area)) return;
   // A one-line scroll of whole rows is what the terminal can do itself.
-  if (lines == 1 && left == 0 && right == 79) renderer_.ScrollRows(top, bottom, up);
+  if (area.lines == 1 && area.left == 0 && area.right == 79) {
+    renderer_.ScrollRows(area.top, area.bottom, up);
+  }
   renderer_.MarkChanged();
 }
 
