@@ -1,15 +1,17 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the reader,
 # `make test` builds everything (plain and with sanitizers) and runs every test,
-# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
+# `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS,
+# `make bench` measures the viewer and compares it with less.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install test test-deps fuzz clean
+.PHONY: all run demo install test test-deps fuzz bench clean
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -42,5 +44,14 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Google Benchmark in a Release tree of its own, then the reader as built in
+# $(BUILD) side by side with less in a pseudo-terminal; one table at the end.
+bench: all
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
+	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
+	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
+	  --benchmark-json $(BENCH_BUILD)/bench.json
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

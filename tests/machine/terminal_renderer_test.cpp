@@ -87,14 +87,28 @@ TEST_F(RendererTest, NothingChangedSendsNothing) {
 }
 
 TEST_F(RendererTest, OnlyChangedCellsWithOneMovePerRun) {
+  // The blanks of the cleared screen need no writing: the first cell written
+  // brings the attribute.
   Put(9, 4, "abc", 0x07);
-  EXPECT_EQ(Frame(), "\x1b[5;10Habc");
-  // Two runs on one row: the second is reached by moving right; a run on
-  // another row needs a cursor position.
+  EXPECT_EQ(Frame(), "\x1b[5;10H\x1b[37;40mabc");
+  // Two runs on one row: the second is reached by moving right; the start of
+  // the next row by a line feed and a carriage return; a row further away
+  // needs a cursor position.
   Put(2, 6, "xy", 0x07);
   Put(40, 6, "z", 0x07);
   Put(0, 7, "w", 0x07);
-  EXPECT_EQ(Frame(), "\x1b[7;3Hxy\x1b[36Cz\x1b[8;1Hw");
+  Put(5, 12, "v", 0x07);
+  EXPECT_EQ(Frame(), "\x1b[7;3Hxy\x1b[36Cz\n\rw\x1b[13;6Hv");
+}
+
+TEST_F(RendererTest, AShortGapOfEqualCellsIsWrittenOver) {
+  Put(0, 3, "ab cd", 0x07);
+  Frame();
+  // Two equal cells between two changes are written again (two bytes, where
+  // a move takes four); eleven are passed with a move.
+  Put(0, 3, "xb yd", 0x07);
+  Put(15, 3, "z", 0x07);
+  EXPECT_EQ(Frame(), "\rxb y\x1b[11Cz");
 }
 
 TEST_F(RendererTest, AttributesAreSentOnlyWhenTheyChange) {
@@ -102,7 +116,7 @@ TEST_F(RendererTest, AttributesAreSentOnlyWhenTheyChange) {
   Put(2, 2, "c", 0x4E);
   Put(3, 2, "d", 0x4E);
   std::string f = Frame();
-  EXPECT_EQ(f, "\x1b[3;1H\x1b[97;44mab\x1b[93;41mcd");
+  EXPECT_EQ(f, "\x1b[3H\x1b[97;44mab\x1b[93;41mcd");
   // The next frame starts from the attribute the last one left.
   Put(10, 2, "e", 0x4E);
   EXPECT_EQ(Frame(), "\x1b[6Ce");
@@ -113,19 +127,21 @@ TEST_F(RendererTest, ALastColumnWriteLeavesTheCursorUnknown) {
   // cell needs a cursor position even though it follows in memory.
   Put(79, 3, "a", 0x07);
   Put(0, 4, "b", 0x07);
-  EXPECT_EQ(Frame(), "\x1b[4;80Ha\x1b[5;1Hb");
+  EXPECT_EQ(Frame(), "\x1b[4;80H\x1b[37;40ma\x1b[5Hb");
 }
 
 TEST_F(RendererTest, GlyphsGoOutAsUtf8) {
   Put(0, 0, std::string("\xC9\x01\x00\xDB\xE1", 5), 0x07);
-  EXPECT_EQ(Frame(), "\x1b[1;1H\xE2\x95\x94\xE2\x98\xBA \xE2\x96\x88\xC3\x9F");
+  EXPECT_EQ(Frame(), "\x1b[37;40m\xE2\x95\x94\xE2\x98\xBA \xE2\x96\x88\xC3\x9F");
 }
 
 TEST_F(RendererTest, ABlankTailIsErased) {
   Put(0, 5, "Hello, a line of text that reaches far to the right", 0x07);
   Frame();
   Put(0, 5, "Hi" + std::string(78, ' '), 0x07);
-  EXPECT_EQ(Frame(), "\x1b[6;2Hi\x1b[K");
+  // Back to the row's start, the equal H again (shorter than a move), then
+  // the new cell and the erase.
+  EXPECT_EQ(Frame(), "\rHi\x1b[K");
   // Over a blue background an erase could show the terminal's own
   // background: the blanks are written.
   Put(0, 7, std::string(20, 'x'), 0x1F);
@@ -149,20 +165,26 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
     Put(0, row, "Line " + std::to_string(row) + " of the document", 0x0F);
   }
   Frame();
-  // Line down: rows 2..24 up by one, the new line painted on row 24.
+  // Line down: rows 2..24 up by one, the new line painted on row 24. The
+  // scroll region is set once and stays; a line feed on its bottom margin
+  // moves it up, and the row it brings in is blank already: only the new
+  // line's text follows, without an erase.
   ScrollCells(1, 23, true);
   Put(0, 23, "Line 24 of the document", 0x0F);
-  std::string f = Frame();
-  EXPECT_EQ(f.rfind("\x1b[2;24r\x1b[2;1H\x1b[M\x1b[r", 0), 0u) << f;
-  EXPECT_NE(f.find("Line 24 of the document"), std::string::npos);
-  EXPECT_EQ(Count(f, "Line"), 1) << "only the new row is sent: " << f;
-  EXPECT_LT(f.size(), 80u + 60u);
-  // Line up: rows move down, the new line on row 2.
+  EXPECT_EQ(Frame(), "\x1b[2;24r\x1b[24H\nLine 24 of the document");
+  ScrollCells(1, 23, true);
+  Put(0, 23, "Line 25 of the document", 0x0F);
+  EXPECT_EQ(Frame(), "\n\rLine 25 of the document");
+  // Line up: rows move down by a reverse index on the top margin, the new
+  // line on row 2.
   ScrollCells(1, 23, false);
-  Put(0, 1, "Line 1 of the document", 0x0F);
-  f = Frame();
-  EXPECT_EQ(f.rfind("\x1b[2;24r\x1b[2;1H\x1b[L\x1b[r", 0), 0u) << f;
-  EXPECT_EQ(Count(f, "Line"), 1) << f;
+  Put(0, 1, "Line 2 of the document", 0x0F);
+  EXPECT_EQ(Frame(), "\x1b[22A\x1bM\rLine 2 of the document");
+  // A screen that may show anything gets the whole screen as its region
+  // again before it is painted anew.
+  renderer.Invalidate();
+  std::string f = Frame();
+  EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
 TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
@@ -170,7 +192,7 @@ TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
   image.cursorCol = 23;
   image.cursorRow = 24;
   renderer.MarkChanged();
-  EXPECT_EQ(Frame(), "\x1b[23C\x1b[?25h");
+  EXPECT_EQ(Frame(), "\x1b[25;24H\x1b[?25h");
   image.cursorCol = 24;
   renderer.MarkChanged();
   EXPECT_EQ(Frame(), "\x1b[C");
@@ -183,10 +205,10 @@ TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
 TEST_F(RendererTest, SwitchingBitSevenRedrawsOnlyTheCellsWithIt) {
   Put(0, 0, "a", 0x9F);
   Put(1, 0, "b", 0x1F);
-  EXPECT_EQ(Frame(), "\x1b[1;1H\x1b[5;97;44ma\x1b[25mb");
+  EXPECT_EQ(Frame(), "\x1b[5;97;44ma\x1b[25mb");
   image.blinkEnabled = false;
   renderer.MarkChanged();
-  EXPECT_EQ(Frame(), "\x1b[1;1H\x1b[104ma");
+  EXPECT_EQ(Frame(), "\r\x1b[104ma");
 }
 
 TEST_F(RendererTest, TheBellGoesOutEvenWithoutChanges) {
@@ -201,8 +223,8 @@ TEST_F(RendererTest, ASmallTerminalShowsTheNoticeUntilItGrows) {
   std::string f = Frame();
   // Cut into rows of the terminal's width: lines do not wrap.
   std::string notice = "zine80 needs a terminal of at least 80 x 25; this one is 60x20";
-  EXPECT_NE(f.find("\x1b[1;1H" + notice.substr(0, 60)), std::string::npos) << f;
-  EXPECT_NE(f.find("\x1b[2;1H" + notice.substr(60)), std::string::npos) << f;
+  EXPECT_NE(f.find("\x1b[1H" + notice.substr(0, 60)), std::string::npos) << f;
+  EXPECT_NE(f.find("\x1b[2H" + notice.substr(60)), std::string::npos) << f;
   EXPECT_EQ(f.find("Page text"), std::string::npos);
   // Changes while it is too small show nothing new.
   Put(0, 4, "More", 0x07);
@@ -233,7 +255,7 @@ TEST_F(MonochromeRendererTest, AttributesHaveTheMonochromeMeanings) {
   Put(3, 0, "r", 0x70);
   Put(4, 0, "h", 0x00);  // not displayed: a blank
   Put(5, 0, "o", 0x1E);  // no MDA meaning: normal video
-  EXPECT_EQ(Frame(), "\x1b[1;1Hn\x1b[1mi\x1b[22;4mu\x1b[24;7mr\x1b[27m \x1b[1mo");
+  EXPECT_EQ(Frame(), "n\x1b[1mi\x1b[22;4mu\x1b[24;7mr\x1b[27m \x1b[1mo");
 }
 
 struct SgrCase {

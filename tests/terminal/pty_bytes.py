@@ -60,7 +60,9 @@ def main(args):
     for key in keys:
         os.write(master, KEYS[key])
         out = read_until_quiet(master)
-        scroll = b"\x1b[M" in out or b"\x1b[L" in out
+        # A scroll: delete or insert line, or a line feed on the bottom margin
+        # or a reverse index on the top margin of a scroll region.
+        scroll = any(s in out for s in (b"\x1b[M", b"\x1b[L", b"\n", b"\x1bM"))
         print(f"{key} {len(out)} {'scroll' if scroll else 'noscroll'}", flush=True)
     if hangup:
         os.close(master)

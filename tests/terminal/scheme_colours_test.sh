@@ -12,10 +12,12 @@ white="38;2;255;255;255" yellow="38;2;255;255;85" black_fg="38;2;0;0;0"
 on_black="48;2;0;0;0" on_blue="48;2;0;0;170" on_bright_blue="48;2;85;85;255"
 e=$'\e['
 # scheme | row | text | the parts the row must hold, in order, separated by ~
+# (a blank shows only its background, so the space after a highlighted word
+# may go out in either colour)
 cases=(
   # Scheme 7: normal 0Eh, highlight 0Fh, bar 1Fh.
   "7|1|Scheme test|${e}${white}m~${e}${on_blue}mScheme test"
-  "7|2|Plain text bold after|${e}${yellow}m~${e}${on_black}mPlain text ~${e}${white}mbold~${e}${yellow}m after"
+  "7|2|Plain text bold after|${e}${yellow}m~${e}${on_black}mPlain text ~${e}${white}mbold~${e}${yellow}m~after"
   # Scheme 10: normal 1Fh, highlight 1Eh, bar 90h: black on bright blue.
   "10|1|Scheme test|${e}${black_fg}m~${e}${on_bright_blue}mScheme test"
   "10|2|Plain text bold after|${e}${white}m~${e}${on_blue}mPlain text ~${e}${yellow}mbold"

@@ -6,8 +6,10 @@
 
 namespace {
 
-// More scrolls than this before one frame: repainting costs less.
-constexpr int kMaxPendingScrolls = kScreenRows;
+// Frames up to this size go without the synchronized-output brackets: a
+// terminal takes a write this small in one read, so it never shows half of
+// it, and on a one-line scroll the brackets would be a fifth of the bytes.
+constexpr size_t kSyncFromBytes = 512;
 
 void AppendNumber(std::string& out, int n) {
   char digits[12];
@@ -19,13 +21,22 @@ void AppendNumber(std::string& out, int n) {
   while (count > 0) out += digits[--count];
 }
 
-// "ESC [ row ; col H", 1-based.
+// "ESC [ row ; col H", 1-based; "ESC [ row H" for the first column.
 void AppendCursorTo(std::string& out, int col, int row) {
   out += "\x1b[";
   AppendNumber(out, row + 1);
-  out += ';';
-  AppendNumber(out, col + 1);
+  if (col > 0) {
+    out += ';';
+    AppendNumber(out, col + 1);
+  }
   out += 'H';
+}
+
+// A relative move "ESC [ n X" (the count left out when it is 1).
+void AppendStep(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
 }
 
 bool IsBlankGlyph(uint8_t ch, const CellLook& look) {
@@ -40,6 +51,13 @@ bool EraseShowsLike(const CellLook& look) {
   return look.bg <= 0 && !look.underline && !look.reverse;
 }
 
+// A blank shows only its background (and an underline or reverse video):
+// written in `as`, it looks the same as in its own look.
+bool BlankAlike(uint8_t ch, const CellLook& look, const CellLook& as) {
+  return IsBlankGlyph(ch, look) && look.bg == as.bg && look.underline == as.underline &&
+         look.reverse == as.reverse;
+}
+
 uint32_t CellWord(const uint8_t* cell) {
   return static_cast<uint32_t>(cell[0] | (cell[1] << 8));
 }
@@ -48,7 +66,7 @@ uint32_t CellWord(const uint8_t* cell) {
 
 TerminalRenderer::TerminalRenderer(ColourDepth depth, Sink sink)
     : depth_(depth), sink_(std::move(sink)) {
-  ForgetCells();
+  ForgetCells(kUnknown);
 }
 
 std::string TerminalRenderer::SmallNotice(int cols, int rows) {
@@ -69,22 +87,23 @@ void TerminalRenderer::Resize(int cols, int rows) {
   tooSmall_ = cols < kScreenCols || rows < kScreenRows;
   repaint_ = true;
   dirty_ = true;
-  scrolls_.clear();
   scrollCount_ = 0;
+  // A terminal may reset its scroll region when its size changes.
+  regionKnown_ = false;
 }
 
 void TerminalRenderer::Invalidate() {
   repaint_ = true;
   dirty_ = true;
-  scrolls_.clear();
   scrollCount_ = 0;
   cursorKnown_ = false;
   cursorVisible_ = -1;
   lookKnown_ = false;
+  regionKnown_ = false;
 }
 
-void TerminalRenderer::ForgetCells() {
-  for (uint32_t& cell : shown_) cell = kUnknown;
+void TerminalRenderer::ForgetCells(uint32_t as) {
+  for (uint32_t& cell : shown_) cell = as;
 }
 
 void TerminalRenderer::ScrollRows(int top, int bottom, bool up) {
@@ -92,35 +111,25 @@ void TerminalRenderer::ScrollRows(int top, int bottom, bool up) {
   // cleared row.
   if (repaint_ || tooSmall_ || top < 0 || bottom >= kScreenRows || top >= bottom) return;
   dirty_ = true;
-  if (++scrollCount_ > kMaxPendingScrolls) {
+  if (scrollCount_ == kMaxPendingScrolls) {
     repaint_ = true;
-    scrolls_.clear();
+    scrollCount_ = 0;
     return;
   }
-  // Scroll region, cursor into its top row, delete a line (its rows move up)
-  // or insert one (they move down), whole screen as the region again.
-  scrolls_ += "\x1b[";
-  AppendNumber(scrolls_, top + 1);
-  scrolls_ += ';';
-  AppendNumber(scrolls_, bottom + 1);
-  scrolls_ += 'r';
-  AppendCursorTo(scrolls_, 0, top);
-  scrolls_ += up ? "\x1b[M" : "\x1b[L";
-  scrolls_ += "\x1b[r";
-  cursorKnown_ = false;  // setting the region homes the cursor
+  scrolls_[scrollCount_++] = {top, bottom, up};
   uint32_t* rows = shown_;
   if (up) {
     for (int r = top; r < bottom; ++r) {
       for (int c = 0; c < kScreenCols; ++c)
         rows[r * kScreenCols + c] = rows[(r + 1) * kScreenCols + c];
     }
-    for (int c = 0; c < kScreenCols; ++c) rows[bottom * kScreenCols + c] = kUnknown;
+    for (int c = 0; c < kScreenCols; ++c) rows[bottom * kScreenCols + c] = kFreed;
   } else {
     for (int r = bottom; r > top; --r) {
       for (int c = 0; c < kScreenCols; ++c)
         rows[r * kScreenCols + c] = rows[(r - 1) * kScreenCols + c];
     }
-    for (int c = 0; c < kScreenCols; ++c) rows[top * kScreenCols + c] = kUnknown;
+    for (int c = 0; c < kScreenCols; ++c) rows[top * kScreenCols + c] = kFreed;
   }
 }
 
@@ -129,21 +138,98 @@ void TerminalRenderer::Bell() {
   dirty_ = true;
 }
 
-void TerminalRenderer::MoveTo(int col, int row) {
-  if (cursorKnown_ && cursorRow_ == row) {
-    if (cursorCol_ == col) return;
-    if (col > cursorCol_) {
-      frame_ += "\x1b[";
-      if (col - cursorCol_ > 1) AppendNumber(frame_, col - cursorCol_);
-      frame_ += 'C';
-      cursorCol_ = col;
-      return;
+std::string TerminalRenderer::MoveSequence(int col, int row) const {
+  std::string best;
+  AppendCursorTo(best, col, row);
+  if (!cursorKnown_) return best;
+  if (cursorCol_ == col && cursorRow_ == row) return "";
+  // A move up or down by steps, then along the row. Only where the scroll
+  // region is known: a step does not cross a margin from inside, and a line
+  // feed on the bottom margin would scroll.
+  std::string vertical;
+  int down = row - cursorRow_;
+  if (down != 0) {
+    if (!regionKnown_) return best;
+    if (down == 1 && cursorRow_ != regionBottom_ && cursorRow_ < kScreenRows - 1) {
+      vertical = "\n";
+    } else if (down > 0 && !(cursorRow_ <= regionBottom_ && row > regionBottom_)) {
+      AppendStep(vertical, down, 'B');
+    } else if (down < 0 && !(cursorRow_ >= regionTop_ && row < regionTop_)) {
+      AppendStep(vertical, -down, 'A');
+    } else {
+      return best;
     }
   }
-  AppendCursorTo(frame_, col, row);
+  std::string along;
+  int right = col - cursorCol_;
+  if (right > 0) {
+    AppendStep(along, right, 'C');
+  } else if (right < 0) {
+    if (col == 0) {
+      along = "\r";
+    } else if (-right <= 3) {
+      along.assign(static_cast<size_t>(-right), '\b');
+    } else {
+      AppendStep(along, -right, 'D');
+      std::string fromStart = "\r";
+      AppendStep(fromStart, col, 'C');
+      if (fromStart.size() < along.size()) along = fromStart;
+    }
+  }
+  std::string stepped = vertical + along;
+  return stepped.size() < best.size() ? stepped : best;
+}
+
+void TerminalRenderer::MoveTo(int col, int row) {
+  frame_ += MoveSequence(col, row);
   cursorKnown_ = true;
   cursorCol_ = col;
   cursorRow_ = row;
+}
+
+void TerminalRenderer::SetRegion(int top, int bottom) {
+  if (regionKnown_ && regionTop_ == top && regionBottom_ == bottom) return;
+  frame_ += "\x1b[";
+  if (top != 0 || bottom != kScreenRows - 1) {
+    AppendNumber(frame_, top + 1);
+    frame_ += ';';
+    AppendNumber(frame_, bottom + 1);
+  }
+  frame_ += 'r';
+  regionKnown_ = true;
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  cursorKnown_ = false;  // setting the region homes the cursor
+}
+
+void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
+  if (scrollCount_ == 0) return;
+  // The rows a scroll brings in are blank in the background of the look in
+  // force: with one that an erase shows right (the look of the first freed
+  // row's first cell, when it is such a look) they need no erasing.
+  if (!(lookKnown_ && EraseShowsLike(look_))) {
+    for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
+      if (shown_[i] != kFreed) continue;
+      CellLook look = LookOf(image.cells[i * 2 + 1], depth_, image.blinkEnabled);
+      if (EraseShowsLike(look)) SetLook(look);
+      break;
+    }
+  }
+  bool blank = lookKnown_ && EraseShowsLike(look_);
+  for (int i = 0; i < scrollCount_; ++i) {
+    const Scroll& s = scrolls_[i];
+    SetRegion(s.top, s.bottom);
+    // A line feed on the bottom margin moves the region up; a reverse index
+    // on the top margin moves it down. The column stays.
+    int col = cursorKnown_ ? cursorCol_ : 0;
+    if (col == kScreenCols - 1) col = 0;
+    MoveTo(col, s.up ? s.bottom : s.top);
+    frame_ += s.up ? "\n" : "\x1bM";
+  }
+  scrollCount_ = 0;
+  for (uint32_t& cell : shown_) {
+    if (cell == kFreed) cell = blank ? kErased : kUnknown;
+  }
 }
 
 void TerminalRenderer::SetLook(const CellLook& look) {
@@ -167,7 +253,65 @@ void TerminalRenderer::DrawNotice() {
   frame_ += "\x1b[?25l";
   cursorVisible_ = 0;
   cursorKnown_ = false;
-  ForgetCells();
+  ForgetCells(kUnknown);
+}
+
+bool TerminalRenderer::Shows(uint32_t shown, const uint8_t* cell, bool blinkEnabled) const {
+  if (shown == CellWord(cell)) return true;
+  if (shown != kErased) return false;
+  CellLook look = LookOf(cell[1], depth_, blinkEnabled);
+  return IsBlankGlyph(cell[0], look) && EraseShowsLike(look);
+}
+
+int TerminalRenderer::FirstDifference(const ScreenImage& image, int row) const {
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  const uint32_t* shown = shown_ + row * kScreenCols;
+  for (int col = 0; col < kScreenCols; ++col) {
+    if (!Shows(shown[col], cells + col * 2, image.blinkEnabled)) return col;
+  }
+  return -1;
+}
+
+int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, int end,
+                                  const CellLook& as) const {
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  int bytes = 0;
+  for (int c = col; c < end; ++c) {
+    const uint8_t* cell = cells + c * 2;
+    CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
+    if (!Shows(shown_[row * kScreenCols + c], cell, image.blinkEnabled)) return -1;
+    if (!(look == as) && !BlankAlike(cell[0], look, as)) return -1;
+    char utf8[4];
+    bytes += as.invisible ? 1 : Cp437ToUtf8(cell[0], utf8);
+  }
+  return bytes;
+}
+
+void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, int end) {
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  for (int c = col; c < end; ++c) {
+    const uint8_t* cell = cells + c * 2;
+    CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
+    // A blank goes out in the look in force when it looks the same there.
+    if (lookKnown_ && BlankAlike(cell[0], look, look_)) look = look_;
+    SetLook(look);
+    if (look.invisible) {
+      frame_ += ' ';
+    } else {
+      char utf8[4];
+      int n = Cp437ToUtf8(cell[0], utf8);
+      frame_.append(utf8, static_cast<size_t>(n));
+    }
+    shown_[row * kScreenCols + c] = CellWord(cell);
+    // Without auto-wrap the cursor stays on the last column after writing
+    // there; elsewhere it moves on by one.
+    if (c == kScreenCols - 1) {
+      cursorKnown_ = false;
+    } else {
+      cursorRow_ = row;
+      cursorCol_ = c + 1;
+    }
+  }
 }
 
 void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
@@ -190,8 +334,7 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   }
   for (int col = 0; col < kScreenCols; ++col) {
     const uint8_t* cell = cells + col * 2;
-    uint32_t want = CellWord(cell);
-    if (shown[col] == want) continue;
+    if (Shows(shown[col], cell, image.blinkEnabled)) continue;
     CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
     // "ESC [ K" is three bytes: worth it for a tail longer than that.
     if (col >= tail && kScreenCols - col > 3) {
@@ -201,23 +344,33 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
       for (int c = col; c < kScreenCols; ++c) shown[c] = CellWord(cells + c * 2);
       return;
     }
-    MoveTo(col, row);
-    SetLook(look);
-    if (look.invisible) {
-      frame_ += ' ';
-    } else {
-      char utf8[4];
-      int n = Cp437ToUtf8(cell[0], utf8);
-      frame_.append(utf8, static_cast<size_t>(n));
+    // Reaching the cell: a cursor move, or writing again the equal cells
+    // before it (from the cursor on this row, or from the row's start) when
+    // that takes fewer bytes. Those cells must share a look: the one in force,
+    // or the cell's own, which is switched to before them instead of after.
+    size_t best = MoveSequence(col, row).size();
+    int from = -1;
+    const int starts[2] = {cursorKnown_ && cursorRow_ == row && cursorCol_ < col ? cursorCol_ : -1,
+                           col < 16 ? 0 : -1};
+    for (int start : starts) {
+      if (start < 0) continue;
+      size_t reach = start == 0 ? MoveSequence(0, row).size() : 0;
+      for (const CellLook* as : {&look_, &look}) {
+        if (as == &look_ && !lookKnown_) continue;
+        int cost = RewriteCost(image, row, start, col, *as);
+        if (cost >= 0 && reach + static_cast<size_t>(cost) < best + (start == 0 ? 0 : 1)) {
+          best = reach + static_cast<size_t>(cost);
+          from = start;
+        }
+      }
     }
-    shown[col] = want;
-    // Without auto-wrap the cursor stays on the last column after writing
-    // there; elsewhere it moves on by one.
-    if (col == kScreenCols - 1) {
-      cursorKnown_ = false;
+    if (from >= 0) {
+      MoveTo(from, row);
+      WriteCells(image, row, from, col);
     } else {
-      ++cursorCol_;
+      MoveTo(col, row);
     }
+    WriteCells(image, row, col, col + 1);
   }
 }
 
@@ -228,30 +381,52 @@ void TerminalRenderer::Present(const ScreenImage& image) {
   if (tooSmall_) {
     if (repaint_) DrawNotice();
     repaint_ = false;
-    scrolls_.clear();
     scrollCount_ = 0;
   } else {
     if (repaint_) {
-      frame_ += "\x1b[0m\x1b[H\x1b[2J";
+      frame_ += "\x1b[0m";
+      // The whole screen as the scroll region, so that moves may use it.
+      if (!regionKnown_) SetRegion(0, kScreenRows - 1);
+      frame_ += "\x1b[H\x1b[2J";
       look_ = CellLook{};
       lookKnown_ = true;
       cursorKnown_ = true;
       cursorCol_ = cursorRow_ = 0;
-      ForgetCells();
-      scrolls_.clear();
+      ForgetCells(kErased);  // every cell blank in the default look
       scrollCount_ = 0;
       repaint_ = false;
     } else if (image.blinkEnabled != blinkShown_) {
       // Cells with bit 7 now look different.
-      for (int i = 0; i < kScreenCols * kScreenRows; ++i) {
-        if (shown_[i] != kUnknown && (shown_[i] & 0x8000)) shown_[i] = kUnknown;
+      for (uint32_t& cell : shown_) {
+        if (cell <= 0xFFFF && (cell & 0x8000)) cell = kUnknown;
       }
     }
     blinkShown_ = image.blinkEnabled;
-    frame_ += scrolls_;
-    scrolls_.clear();
-    scrollCount_ = 0;
-    for (int row = 0; row < kScreenRows; ++row) DrawRow(image, row);
+    // Rows in order, but from the first one whose changes start in the look
+    // the terminal is in, so that a frame of two looks (a text row and the
+    // status row) switches once, not twice. The scrolls go out before the
+    // first row inside their regions is drawn.
+    int start = 0;
+    for (int row = 0; row < kScreenRows && lookKnown_; ++row) {
+      int col = FirstDifference(image, row);
+      if (col < 0) continue;
+      const uint8_t* cell = image.cells + (row * kScreenCols + col) * 2;
+      if (LookOf(cell[1], depth_, image.blinkEnabled) == look_) {
+        start = row;
+        break;
+      }
+    }
+    for (int i = 0; i < kScreenRows; ++i) {
+      int row = (start + i) % kScreenRows;
+      for (int s = 0; s < scrollCount_; ++s) {
+        if (row >= scrolls_[s].top && row <= scrolls_[s].bottom) {
+          EmitScrolls(image);
+          break;
+        }
+      }
+      DrawRow(image, row);
+    }
+    EmitScrolls(image);
     if (image.cursorVisible) {
       MoveTo(image.cursorCol, image.cursorRow);
       if (cursorVisible_ != 1) frame_ += "\x1b[?25h";
@@ -262,13 +437,15 @@ void TerminalRenderer::Present(const ScreenImage& image) {
     }
   }
   std::string out;
-  if (!frame_.empty()) {
+  if (frame_.size() > kSyncFromBytes) {
     // Synchronized output: the terminal shows the frame whole or not at all
     // (terminals that do not know the mode ignore it).
     out.reserve(frame_.size() + 17);
     out += "\x1b[?2026h";
     out += frame_;
     out += "\x1b[?2026l";
+  } else {
+    out.swap(frame_);
   }
   if (bell_) out += '\a';
   bell_ = false;

@@ -1,9 +1,12 @@
 // Mirrors the PC's 80 x 25 cell memory onto a terminal. It keeps what the
 // terminal shows (or "unknown") and, at each Present, sends only the cells
-// that differ from the cell memory, in one write: one cursor move per run of
-// changed cells, attributes only when they change, glyphs as UTF-8, an
-// erase to the end of the line for a blank tail, the whole frame wrapped in
-// synchronized output. One-line scrolls go out as the terminal's own scroll.
+// that differ from the cell memory, in one write: the shortest cursor move
+// per run of changed cells (none when adjacent, a short gap of equal cells
+// written over when that is shorter), attributes only when they change,
+// glyphs as UTF-8, an erase to the end of the line for a blank tail, a
+// frame of some size wrapped in synchronized output. One-line scrolls go out
+// as the terminal's own scroll, a line feed or reverse index at the margin
+// of a scroll region that stays set, and the rows they empty count as blank.
 #pragma once
 
 #include <cstddef>
@@ -56,13 +59,36 @@ class TerminalRenderer {
   static std::string SmallNotice(int cols, int rows);
 
  private:
+  // What shown_ holds besides cell words (char | attr << 8): the terminal
+  // may show anything there; a blank in a background that an erase shows
+  // right (see EraseShowsLike); a row emptied by a scroll not sent yet.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  static constexpr uint32_t kErased = 0xFFFFFFFE;
+  static constexpr uint32_t kFreed = 0xFFFFFFFD;
+  static constexpr int kMaxPendingScrolls = kScreenRows;
+
+  struct Scroll {
+    int top, bottom;  // 0-based rows
+    bool up;
+  };
 
   void DrawNotice();
   void DrawRow(const ScreenImage& image, int row);
+  // Whether the terminal's cell, as shown_ has it, looks like `cell`.
+  bool Shows(uint32_t shown, const uint8_t* cell, bool blinkEnabled) const;
+  // The first column of `row` that differs, or -1.
+  int FirstDifference(const ScreenImage& image, int row) const;
+  // Writes cells col..end-1 of the row as glyphs in the current look.
+  void WriteCells(const ScreenImage& image, int row, int col, int end);
+  // The bytes of those cells, or -1 when one of them has a look other than
+  // `as` or is not shown as it should be.
+  int RewriteCost(const ScreenImage& image, int row, int col, int end, const CellLook& as) const;
   void MoveTo(int col, int row);
+  std::string MoveSequence(int col, int row) const;
+  void SetRegion(int top, int bottom);
+  void EmitScrolls(const ScreenImage& image);
   void SetLook(const CellLook& look);
-  void ForgetCells();
+  void ForgetCells(uint32_t as);
 
   ColourDepth depth_;
   Sink sink_;
@@ -71,7 +97,7 @@ class TerminalRenderer {
   bool repaint_ = true;  // clear the terminal and send every cell
   bool dirty_ = true;
   bool bell_ = false;
-  std::string scrolls_;  // scroll commands waiting for the next frame
+  Scroll scrolls_[kMaxPendingScrolls];  // waiting for the next frame, in order
   int scrollCount_ = 0;
   uint32_t shown_[kScreenCols * kScreenRows];  // char | attr << 8, or kUnknown
   bool blinkShown_ = true;                     // the bit 7 meaning the shown cells were drawn with
@@ -81,5 +107,7 @@ class TerminalRenderer {
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool lookKnown_ = false;
   CellLook look_;
+  bool regionKnown_ = false;  // the scroll region, 0-based rows
+  int regionTop_ = 0, regionBottom_ = kScreenRows - 1;
   std::string frame_;
 };
