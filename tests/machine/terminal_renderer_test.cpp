@@ -187,6 +187,49 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
+TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
+  // Lines as wide as an issue's, each told apart by its number.
+  auto text = [](int line) {
+    return "#" + std::to_string(line) + std::string(64, static_cast<char>('a' + line % 26));
+  };
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row), 0x0F);
+  Frame();
+  // A page down as the viewer paints it: row 2 gets what row 24 showed, the
+  // other rows new lines. The terminal moves rows 2..24 up by 22 line feeds
+  // and gets the 22 new lines only, on blank rows: no erase.
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row + 22) + std::string(10, ' '), 0x0F);
+  std::string f = Frame();
+  EXPECT_EQ(Count(f, "\n"), 22 + 21) << f;  // the scrolls, then a line feed between rows
+  EXPECT_EQ(Count(f, "#"), 22) << f;
+  EXPECT_EQ(f.find(text(23)), std::string::npos) << f;
+  EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
+  // A page that keeps no row is painted over in place: a line feed between
+  // rows at most, no reverse index.
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row + 100), 0x0F);
+  f = Frame();
+  EXPECT_LE(Count(f, "\n"), 22) << f;
+  EXPECT_EQ(Count(f, "\x1bM"), 0) << f;
+}
+
+TEST_F(RendererTest, TheBottomRowIsReachedAgainThroughTheSavedCursor) {
+  Put(0, 10, "text", 0x0F);
+  Put(70, 24, "12", 0x4F);
+  // Where the bottom row was written, with its look, is saved (ESC 7) ...
+  std::string f = Frame();
+  EXPECT_NE(f.find("12\x1b"
+                   "7"),
+            std::string::npos)
+      << f;
+  Put(0, 10, "more", 0x0F);
+  Frame();
+  // ... and a later change there is reached by restoring it (ESC 8), not by
+  // a cursor position and a switch of look.
+  Put(71, 24, "3", 0x4F);
+  EXPECT_EQ(Frame(),
+            "\x1b"
+            "8\b3");
+}
+
 TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
   image.cursorVisible = true;
   image.cursorCol = 23;

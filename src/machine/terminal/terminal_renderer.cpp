@@ -1,5 +1,6 @@
 #include "machine/terminal/terminal_renderer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "machine/cp437.h"
@@ -90,6 +91,7 @@ void TerminalRenderer::Resize(int cols, int rows) {
   scrollCount_ = 0;
   // A terminal may reset its scroll region when its size changes.
   regionKnown_ = false;
+  savedKnown_ = false;
 }
 
 void TerminalRenderer::Invalidate() {
@@ -100,6 +102,7 @@ void TerminalRenderer::Invalidate() {
   cursorVisible_ = -1;
   lookKnown_ = false;
   regionKnown_ = false;
+  savedKnown_ = false;
 }
 
 void TerminalRenderer::ForgetCells(uint32_t as) {
@@ -139,29 +142,37 @@ void TerminalRenderer::Bell() {
 }
 
 std::string TerminalRenderer::MoveSequence(int col, int row) const {
+  if (!cursorKnown_) {
+    std::string to;
+    AppendCursorTo(to, col, row);
+    return to;
+  }
+  return MoveSequenceFrom(cursorCol_, cursorRow_, col, row);
+}
+
+std::string TerminalRenderer::MoveSequenceFrom(int fromCol, int fromRow, int col, int row) const {
   std::string best;
   AppendCursorTo(best, col, row);
-  if (!cursorKnown_) return best;
-  if (cursorCol_ == col && cursorRow_ == row) return "";
+  if (fromCol == col && fromRow == row) return "";
   // A move up or down by steps, then along the row. Only where the scroll
   // region is known: a step does not cross a margin from inside, and a line
   // feed on the bottom margin would scroll.
   std::string vertical;
-  int down = row - cursorRow_;
+  int down = row - fromRow;
   if (down != 0) {
     if (!regionKnown_) return best;
-    if (down == 1 && cursorRow_ != regionBottom_ && cursorRow_ < kScreenRows - 1) {
+    if (down == 1 && fromRow != regionBottom_ && fromRow < kScreenRows - 1) {
       vertical = "\n";
-    } else if (down > 0 && !(cursorRow_ <= regionBottom_ && row > regionBottom_)) {
+    } else if (down > 0 && !(fromRow <= regionBottom_ && row > regionBottom_)) {
       AppendStep(vertical, down, 'B');
-    } else if (down < 0 && !(cursorRow_ >= regionTop_ && row < regionTop_)) {
+    } else if (down < 0 && !(fromRow >= regionTop_ && row < regionTop_)) {
       AppendStep(vertical, -down, 'A');
     } else {
       return best;
     }
   }
   std::string along;
-  int right = col - cursorCol_;
+  int right = col - fromCol;
   if (right > 0) {
     AppendStep(along, right, 'C');
   } else if (right < 0) {
@@ -232,6 +243,66 @@ void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
   }
 }
 
+void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
+  if (scrollCount_ != 0 || termCols_ != kScreenCols) return;
+  // What a row costs to send, roughly: the bytes of its glyphs up to its
+  // last non-blank cell. Blank rows cost nothing and are left out.
+  int cost[kScreenRows];
+  bool same[kScreenRows];
+  for (int row = 0; row < kScreenRows; ++row) {
+    const uint8_t* cells = image.cells + row * kScreenCols * 2;
+    int bytes = 0, upTo = 0;
+    for (int col = 0; col < kScreenCols; ++col) {
+      char utf8[4];
+      bytes += Cp437ToUtf8(cells[col * 2], utf8);
+      if (!IsBlankGlyph(cells[col * 2], LookOf(cells[col * 2 + 1], depth_, image.blinkEnabled))) {
+        upTo = bytes;
+      }
+    }
+    cost[row] = upTo;
+    same[row] = FirstDifference(image, row) < 0;
+  }
+  // Whether image row `row` is what the terminal shows on row `from`.
+  auto shows = [&](int row, int from) {
+    const uint8_t* cells = image.cells + row * kScreenCols * 2;
+    const uint32_t* shown = shown_ + from * kScreenCols;
+    for (int col = 0; col < kScreenCols; ++col) {
+      if (!Shows(shown[col], cells + col * 2, image.blinkEnabled)) return false;
+    }
+    return true;
+  };
+  int bestGain = 0, bestTop = 0, bestBottom = 0, bestRows = 0;
+  bool bestUp = true;
+  for (int up = 1; up >= 0; --up) {
+    for (int k = 1; k < kScreenRows - 1; ++k) {
+      int top = kScreenRows, bottom = -1, kept = 0;
+      for (int row = 0; row + k < kScreenRows; ++row) {
+        // Moving up, row gets what row + k shows; moving down, row + k gets
+        // what row shows.
+        int to = up ? row : row + k, from = up ? row + k : row;
+        if (cost[to] == 0 || same[to] || !shows(to, from)) continue;
+        kept += cost[to];
+        top = std::min(top, row);
+        bottom = std::max(bottom, row + k);
+      }
+      if (bottom < 0) continue;
+      int lost = 0;
+      for (int row = top; row <= bottom; ++row) lost += same[row] ? cost[row] : 0;
+      // A line feed per row up, a reverse index (two bytes) per row down, the
+      // region and a move.
+      int gain = kept - lost - (up ? k : 2 * k) - 16;
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestTop = top;
+        bestBottom = bottom;
+        bestRows = k;
+        bestUp = up == 1;
+      }
+    }
+  }
+  for (int i = 0; i < bestRows; ++i) ScrollRows(bestTop, bestBottom, bestUp);
+}
+
 void TerminalRenderer::SetLook(const CellLook& look) {
   if (lookKnown_ && look_ == look) return;
   AppendSgr(frame_, lookKnown_, look_, look, depth_);
@@ -282,7 +353,7 @@ int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, in
     if (!Shows(shown_[row * kScreenCols + c], cell, image.blinkEnabled)) return -1;
     if (!(look == as) && !BlankAlike(cell[0], look, as)) return -1;
     char utf8[4];
-    bytes += as.invisible ? 1 : Cp437ToUtf8(cell[0], utf8);
+    bytes += (as.invisible || look.invisible) ? 1 : Cp437ToUtf8(cell[0], utf8);
   }
   return bytes;
 }
@@ -292,10 +363,12 @@ void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, in
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
     CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
-    // A blank goes out in the look in force when it looks the same there.
+    // A blank goes out in the look in force when it looks the same there
+    // (an invisible cell as a space, whatever its byte).
+    bool invisible = look.invisible;
     if (lookKnown_ && BlankAlike(cell[0], look, look_)) look = look_;
     SetLook(look);
-    if (look.invisible) {
+    if (invisible || look.invisible) {
       frame_ += ' ';
     } else {
       char utf8[4];
@@ -343,6 +416,23 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
       frame_ += "\x1b[K";
       for (int c = col; c < kScreenCols; ++c) shown[c] = CellWord(cells + c * 2);
       return;
+    }
+    // Back to the saved cursor, when it stands on this row in this cell's
+    // look and that is shorter than a move and a switch of look.
+    if (savedKnown_ && savedRow_ == row && savedLook_ == look) {
+      std::string sgr;
+      if (!(lookKnown_ && look_ == look)) AppendSgr(sgr, lookKnown_, look_, look, depth_);
+      size_t direct = MoveSequence(col, row).size() + sgr.size();
+      if (2 + MoveSequenceFrom(savedCol_, savedRow_, col, row).size() < direct) {
+        frame_ +=
+            "\x1b"
+            "8";
+        cursorKnown_ = true;
+        cursorCol_ = savedCol_;
+        cursorRow_ = savedRow_;
+        look_ = savedLook_;
+        lookKnown_ = true;
+      }
     }
     // Reaching the cell: a cursor move, or writing again the equal cells
     // before it (from the cursor on this row, or from the row's start) when
@@ -402,6 +492,7 @@ void TerminalRenderer::Present(const ScreenImage& image) {
       }
     }
     blinkShown_ = image.blinkEnabled;
+    FindMovedRows(image);
     // Rows in order, but from the first one whose changes start in the look
     // the terminal is in, so that a frame of two looks (a text row and the
     // status row) switches once, not twice. The scrolls go out before the
@@ -424,7 +515,20 @@ void TerminalRenderer::Present(const ScreenImage& image) {
           break;
         }
       }
+      size_t before = frame_.size();
       DrawRow(image, row);
+      // Where the bottom row was written is saved with its look.
+      if (row == kScreenRows - 1 && frame_.size() != before && cursorKnown_ && lookKnown_ &&
+          !(savedKnown_ && savedCol_ == cursorCol_ && savedRow_ == cursorRow_ &&
+            savedLook_ == look_)) {
+        frame_ +=
+            "\x1b"
+            "7";
+        savedKnown_ = true;
+        savedCol_ = cursorCol_;
+        savedRow_ = cursorRow_;
+        savedLook_ = look_;
+      }
     }
     EmitScrolls(image);
     if (image.cursorVisible) {

@@ -84,9 +84,15 @@ class TerminalRenderer {
   // `as` or is not shown as it should be.
   int RewriteCost(const ScreenImage& image, int row, int col, int end, const CellLook& as) const;
   void MoveTo(int col, int row);
+  // The shortest bytes that take the cursor from where it is (or from
+  // fromCol, fromRow) to col, row.
   std::string MoveSequence(int col, int row) const;
+  std::string MoveSequenceFrom(int fromCol, int fromRow, int col, int row) const;
   void SetRegion(int top, int bottom);
   void EmitScrolls(const ScreenImage& image);
+  // A page that moved by some rows (PgDn, PgUp) is sent as that many scrolls
+  // of the rows between, when the rows it brings back outweigh the scrolls.
+  void FindMovedRows(const ScreenImage& image);
   void SetLook(const CellLook& look);
   void ForgetCells(uint32_t as);
 
@@ -107,6 +113,12 @@ class TerminalRenderer {
   int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
   bool lookKnown_ = false;
   CellLook look_;
+  // The cursor and look that the terminal keeps saved (DECSC): where the
+  // bottom row was last written, so that a frame comes back there in two
+  // bytes instead of a cursor position and a switch of look.
+  bool savedKnown_ = false;
+  int savedCol_ = 0, savedRow_ = 0;
+  CellLook savedLook_;
   bool regionKnown_ = false;  // the scroll region, 0-based rows
   int regionTop_ = 0, regionBottom_ = kScreenRows - 1;
   std::string frame_;
