@@ -68,6 +68,11 @@ uint32_t CellWord(const uint8_t* cell) {
 TerminalRenderer::TerminalRenderer(ColourDepth depth, Sink sink)
     : depth_(depth), sink_(std::move(sink)) {
   ForgetCells(kUnknown);
+  for (int attr = 0; attr < 256; ++attr) {
+    for (int blink = 0; blink < 2; ++blink) {
+      looks_[blink][attr] = LookOf(static_cast<uint8_t>(attr), depth_, blink == 1);
+    }
+  }
 }
 
 std::string TerminalRenderer::SmallNotice(int cols, int rows) {
@@ -151,9 +156,9 @@ std::string TerminalRenderer::MoveSequence(int col, int row) const {
 }
 
 std::string TerminalRenderer::MoveSequenceFrom(int fromCol, int fromRow, int col, int row) const {
+  if (fromCol == col && fromRow == row) return "";
   std::string best;
   AppendCursorTo(best, col, row);
-  if (fromCol == col && fromRow == row) return "";
   // A move up or down by steps, then along the row. Only where the scroll
   // region is known: a step does not cross a margin from inside, and a line
   // feed on the bottom margin would scroll.
@@ -221,7 +226,7 @@ void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
   if (!(lookKnown_ && EraseShowsLike(look_))) {
     for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
       if (shown_[i] != kFreed) continue;
-      CellLook look = LookOf(image.cells[i * 2 + 1], depth_, image.blinkEnabled);
+      CellLook look = Look(image.cells[i * 2 + 1], image.blinkEnabled);
       if (EraseShowsLike(look)) SetLook(look);
       break;
     }
@@ -247,25 +252,35 @@ void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
   if (scrollCount_ != 0 || termCols_ != kScreenCols) return;
   // What a row costs to send, roughly: the bytes of its glyphs up to its
   // last non-blank cell. Blank rows cost nothing and are left out.
-  int cost[kScreenRows];
+  int cost[kScreenRows], first[kScreenRows];
   bool same[kScreenRows];
+  int changed = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    same[row] = FirstDifference(image, row) < 0;
+    changed += !same[row];
+  }
+  // Only a frame that changes most rows can be a moved page.
+  if (changed < kScreenRows / 2) return;
   for (int row = 0; row < kScreenRows; ++row) {
     const uint8_t* cells = image.cells + row * kScreenCols * 2;
     int bytes = 0, upTo = 0;
+    first[row] = 0;
     for (int col = 0; col < kScreenCols; ++col) {
       char utf8[4];
       bytes += Cp437ToUtf8(cells[col * 2], utf8);
-      if (!IsBlankGlyph(cells[col * 2], LookOf(cells[col * 2 + 1], depth_, image.blinkEnabled))) {
+      if (!IsBlankGlyph(cells[col * 2], Look(cells[col * 2 + 1], image.blinkEnabled))) {
+        if (upTo == 0) first[row] = col;
         upTo = bytes;
       }
     }
     cost[row] = upTo;
-    same[row] = FirstDifference(image, row) < 0;
   }
-  // Whether image row `row` is what the terminal shows on row `from`.
+  // Whether image row `row` is what the terminal shows on row `from`; most
+  // rows differ already in their first non-blank cell.
   auto shows = [&](int row, int from) {
     const uint8_t* cells = image.cells + row * kScreenCols * 2;
     const uint32_t* shown = shown_ + from * kScreenCols;
+    if (shown[first[row]] != CellWord(cells + first[row] * 2)) return false;
     for (int col = 0; col < kScreenCols; ++col) {
       if (!Shows(shown[col], cells + col * 2, image.blinkEnabled)) return false;
     }
@@ -330,7 +345,7 @@ void TerminalRenderer::DrawNotice() {
 bool TerminalRenderer::Shows(uint32_t shown, const uint8_t* cell, bool blinkEnabled) const {
   if (shown == CellWord(cell)) return true;
   if (shown != kErased) return false;
-  CellLook look = LookOf(cell[1], depth_, blinkEnabled);
+  CellLook look = Look(cell[1], blinkEnabled);
   return IsBlankGlyph(cell[0], look) && EraseShowsLike(look);
 }
 
@@ -349,7 +364,7 @@ int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, in
   int bytes = 0;
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
-    CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
+    CellLook look = Look(cell[1], image.blinkEnabled);
     if (!Shows(shown_[row * kScreenCols + c], cell, image.blinkEnabled)) return -1;
     if (!(look == as) && !BlankAlike(cell[0], look, as)) return -1;
     char utf8[4];
@@ -362,7 +377,7 @@ void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, in
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
-    CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
+    CellLook look = Look(cell[1], image.blinkEnabled);
     // A blank goes out in the look in force when it looks the same there
     // (an invisible cell as a space, whatever its byte).
     bool invisible = look.invisible;
@@ -396,7 +411,7 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   int tail = kScreenCols;
   if (termCols_ == kScreenCols) {
     uint8_t attr = cells[(kScreenCols - 1) * 2 + 1];
-    CellLook look = LookOf(attr, depth_, image.blinkEnabled);
+    CellLook look = Look(attr, image.blinkEnabled);
     if (EraseShowsLike(look) && IsBlankGlyph(cells[(kScreenCols - 1) * 2], look)) {
       tail = kScreenCols - 1;
       while (tail > 0 && cells[(tail - 1) * 2 + 1] == attr &&
@@ -408,7 +423,7 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   for (int col = 0; col < kScreenCols; ++col) {
     const uint8_t* cell = cells + col * 2;
     if (Shows(shown[col], cell, image.blinkEnabled)) continue;
-    CellLook look = LookOf(cell[1], depth_, image.blinkEnabled);
+    CellLook look = Look(cell[1], image.blinkEnabled);
     // "ESC [ K" is three bytes: worth it for a tail longer than that.
     if (col >= tail && kScreenCols - col > 3) {
       MoveTo(col, row);
@@ -416,6 +431,11 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
       frame_ += "\x1b[K";
       for (int c = col; c < kScreenCols; ++c) shown[c] = CellWord(cells + c * 2);
       return;
+    }
+    // The cursor is on the cell already: the usual case within a run.
+    if (cursorKnown_ && cursorRow_ == row && cursorCol_ == col) {
+      WriteCells(image, row, col, col + 1);
+      continue;
     }
     // Back to the saved cursor, when it stands on this row in this cell's
     // look and that is shorter than a move and a switch of look.
@@ -473,6 +493,7 @@ void TerminalRenderer::Present(const ScreenImage& image) {
     repaint_ = false;
     scrollCount_ = 0;
   } else {
+    bool repainted = repaint_;
     if (repaint_) {
       frame_ += "\x1b[0m";
       // The whole screen as the scroll region, so that moves may use it.
@@ -492,7 +513,7 @@ void TerminalRenderer::Present(const ScreenImage& image) {
       }
     }
     blinkShown_ = image.blinkEnabled;
-    FindMovedRows(image);
+    if (!repainted) FindMovedRows(image);
     // Rows in order, but from the first one whose changes start in the look
     // the terminal is in, so that a frame of two looks (a text row and the
     // status row) switches once, not twice. The scrolls go out before the
@@ -502,7 +523,7 @@ void TerminalRenderer::Present(const ScreenImage& image) {
       int col = FirstDifference(image, row);
       if (col < 0) continue;
       const uint8_t* cell = image.cells + (row * kScreenCols + col) * 2;
-      if (LookOf(cell[1], depth_, image.blinkEnabled) == look_) {
+      if (Look(cell[1], image.blinkEnabled) == look_) {
         start = row;
         break;
       }

@@ -72,6 +72,8 @@ class TerminalRenderer {
     bool up;
   };
 
+  // LookOf in this depth, from a table made once.
+  const CellLook& Look(uint8_t attr, bool blinkEnabled) const { return looks_[blinkEnabled][attr]; }
   void DrawNotice();
   void DrawRow(const ScreenImage& image, int row);
   // Whether the terminal's cell, as shown_ has it, looks like `cell`.
@@ -98,6 +100,7 @@ class TerminalRenderer {
 
   ColourDepth depth_;
   Sink sink_;
+  CellLook looks_[2][256];
   int termCols_ = kScreenCols, termRows_ = kScreenRows;
   bool tooSmall_ = false;
   bool repaint_ = true;  // clear the terminal and send every cell
