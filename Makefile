@@ -47,7 +47,8 @@ fuzz:
 # Google Benchmark in a Release tree of its own, then the reader as built in
 # $(BUILD) side by side with less in a pseudo-terminal; one table at the end.
 bench: all
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZINE80_SANITIZE=OFF -DZINE80_FUZZ=OFF \
+	  $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
