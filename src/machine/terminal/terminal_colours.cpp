@@ -19,16 +19,6 @@ int AnsiIndex(int vga) {
   return (vga & 0x0A) | ((vga & 1) << 2) | ((vga & 4) >> 2);
 }
 
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (count > 0) out += digits[--count];
-}
-
 void AppendParam(std::string& params, int n) {
   if (!params.empty()) params += ';';
   AppendNumber(params, n);
@@ -165,4 +155,14 @@ void AppendSgr(std::string& out, bool fromKnown, const CellLook& from, const Cel
   out += "\x1b[";
   out += params;
   out += 'm';
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out += digits[--count];
 }

@@ -33,6 +33,9 @@ struct CellLook {
 // else it selects a bright background (colour only).
 CellLook LookOf(uint8_t attr, ColourDepth depth, bool blinkEnabled);
 
+// Appends n (0 or more) in decimal, as escape sequences take their numbers.
+void AppendNumber(std::string& out, int n);
+
 // The xterm 256-colour index (16..255: the 6 x 6 x 6 cube and the greys, not
 // the terminal's own 16) nearest to a 24-bit colour.
 int Nearest256(uint32_t rgb);

@@ -12,16 +12,6 @@ namespace {
 // it, and on a one-line scroll the brackets would be a fifth of the bytes.
 constexpr size_t kSyncFromBytes = 512;
 
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (count > 0) out += digits[--count];
-}
-
 // "ESC [ row ; col H", 1-based; "ESC [ row H" for the first column.
 void AppendCursorTo(std::string& out, int col, int row) {
   out += "\x1b[";
