@@ -74,13 +74,10 @@ run_in_pane() {
 
 # Clears the pane's screen and waits until only the prompt is left, so that
 # nothing of an earlier run can be taken for the next one's.
+screen_is_prompt_only() { [ "$(screen_text | grep -c .)" = 1 ] && screen_text | grep -qx 'sh>'; }
 clear_pane() {
-  local i
   run_in_pane "clear"
-  for ((i = 0; i < 200; i++)); do
-    [ "$(screen_text | grep -c .)" = 1 ] && screen_text | grep -qx 'sh>' && break
-    sleep 0.05
-  done
+  poll_for 10 screen_is_prompt_only
   [ "$(screen_text | grep -c .)" = 1 ] || fail "the screen did not clear"
   tm clear-history -t t
 }
@@ -88,34 +85,37 @@ clear_pane() {
 # Named keys as tmux knows them (Escape, Down, C-c, ...).
 press() { tm send-keys -t t "$@"; }
 
-# Waits (up to $2 seconds, 10 by default) until the screen shows the text.
-wait_for_text() {
-  local text="$1" limit="${2:-10}" i
+# True once `command...` succeeds, polling every 50 ms for at most $1 seconds.
+poll_for() {
+  local limit="$1" i
+  shift
   for ((i = 0; i < limit * 20; i++)); do
-    screen_text | grep -qF -- "$text" && return 0
+    "$@" && return 0
     sleep 0.05
   done
-  fail "the screen did not show \"$text\" within ${limit}s"
+  return 1
+}
+
+screen_has_text() { screen_text | grep -qF -- "$1"; }
+screen_has_line() { screen_text | grep -qxE -- "$1"; }
+pane_var_is() { [ "$(pane_var "$1")" = "$2" ]; }
+
+# Waits (up to $2 seconds, 10 by default) until the screen shows the text.
+wait_for_text() {
+  poll_for "${2:-10}" screen_has_text "$1" ||
+    fail "the screen did not show \"$1\" within ${2:-10}s"
 }
 
 # Waits until a whole line of the screen matches the extended regex $1.
 wait_for_line() {
-  local pattern="$1" limit="${2:-10}" i
-  for ((i = 0; i < limit * 20; i++)); do
-    screen_text | grep -qxE -- "$pattern" && return 0
-    sleep 0.05
-  done
-  fail "no line of the screen matched /$pattern/ within ${limit}s"
+  poll_for "${2:-10}" screen_has_line "$1" ||
+    fail "no line of the screen matched /$1/ within ${2:-10}s"
 }
 
 # Waits until a pane variable has a value.
 wait_for_var() {
-  local name="$1" value="$2" limit="${3:-10}" i
-  for ((i = 0; i < limit * 20; i++)); do
-    [ "$(pane_var "$name")" = "$value" ] && return 0
-    sleep 0.05
-  done
-  fail "#{$name} did not become $value within ${limit}s (it is $(pane_var "$name"))"
+  poll_for "${3:-10}" pane_var_is "$1" "$2" ||
+    fail "#{$1} did not become $2 within ${3:-10}s (it is $(pane_var "$1"))"
 }
 
 # Runs the viewer (with its arguments) in the pane so that, when it ends, the
