@@ -1,6 +1,7 @@
 #include "viewer/document_check.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "viewer/document_block.h"
 
@@ -33,8 +34,11 @@ bool CheckDocument(const uint8_t* text, uint16_t textLength, char* message, size
     bodyStart = static_cast<uint16_t>(p + 1);
   }
   unsigned lines = 0;
-  for (unsigned p = bodyStart; p <= textEnd; ++p) {
-    if (text[p - 1] == kCR) ++lines;
+  const uint8_t* end = text + textEnd;  // one past the body
+  for (const uint8_t* p = text + (bodyStart - 1); p < end; ++lines) {
+    const void* cr = std::memchr(p, kCR, static_cast<size_t>(end - p));
+    if (cr == nullptr) break;
+    p = static_cast<const uint8_t*>(cr) + 1;
   }
   if (text[textEnd - 1] != kCR) ++lines;
   if (lines > kMaxLines) {

@@ -1,5 +1,7 @@
 #include "viewer/viewer.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
@@ -64,13 +66,18 @@ void ViewDocument() {
 void BuildLineIndex() {
   viewer.lineStarts[1] = viewer.bodyStart;
   uint16_t n = 1;
-  for (viewer.scanPos = viewer.bodyStart;
-       viewer.scanPos <= viewer.textEnd && viewer.scanPos >= viewer.bodyStart; ++viewer.scanPos) {
-    if (TextAt(viewer.scanPos) == kCR) {
-      ++n;
-      viewer.lineStarts[n] = static_cast<uint16_t>(viewer.scanPos + 1);
-    }
+  // Each CR of the body starts the next line; memchr finds them without a
+  // test per byte.
+  const uint8_t* end = viewer.textPtr + viewer.textEnd;  // one past the body
+  const uint8_t* p = viewer.textPtr + (viewer.bodyStart - 1);
+  while (p < end) {
+    const void* cr = std::memchr(p, kCR, static_cast<size_t>(end - p));
+    if (cr == nullptr) break;
+    p = static_cast<const uint8_t*>(cr) + 1;
+    ++n;
+    viewer.lineStarts[n] = static_cast<uint16_t>(p - viewer.textPtr + 1);
   }
+  viewer.scanPos = static_cast<uint16_t>(viewer.textEnd + 1);
   if (TextAt(viewer.textEnd) != kCR) {
     ++n;
     viewer.lineStarts[n] = static_cast<uint16_t>(viewer.lineStarts[n - 1] + 1);
