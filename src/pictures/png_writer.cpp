@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr int kLevel = 8;
+
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -41,7 +43,7 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height,
   std::vector<uint8_t> deflated(deflatedSize);
   // Not expected to fail: the buffer is as large as zlib asks for.
   if (compress2(deflated.data(), &deflatedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
+                kLevel) != Z_OK)
     return {};
   deflated.resize(deflatedSize);
 
