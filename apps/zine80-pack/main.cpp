@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
       inputs.push_back(arg);
     }
   }
-  if (check + extract + preview > 1) return Usage("give one of --check, --extract and --preview");
+  if (check && extract) return Usage("give --check or --extract, not both");
+  if (preview && (check || extract))
+    return Usage("--preview does not go with --check or --extract");
   if (keysGiven && !preview) return Usage("--keys goes only with --preview");
   if (inputs.size() != 1) {
     return Usage(inputs.empty()

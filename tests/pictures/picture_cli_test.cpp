@@ -179,7 +179,7 @@ TEST_F(PictureCli, PreviewRefusals) {
       {{"--preview", "good.txt", "-o", "good.txt"}, 1, "is the input document"},
       {{"--preview", "good.txt", "--keys", "Nokey", "-o", "p.png"}, 2, "--keys"},
       {{"--preview", "good.txt"}, 2, "-o FILE.png"},
-      {{"--check", "--preview", "good.txt"}, 2, "one of"},
+      {{"--check", "--preview", "good.txt"}, 2, "--preview does not go with --check"},
       {{"--keys", "PgDn", "good.txt", "-o", "p"}, 2, "--keys goes only with --preview"},
   };
   for (const auto& c : cases) {
