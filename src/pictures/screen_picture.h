@@ -18,8 +18,8 @@ struct ScreenState {
   int cursorRow = 0;
   uint8_t cursorStart = 0;  // the BIOS cursor shape (CH and CL of int 10h function 01h)
   uint8_t cursorEnd = 0;
-  bool cursorVisible =
-      false;  // drawn only when true (a front end clears it in the cursor's off phase)
+  // Drawn only when true (a front end clears it in the cursor's off phase).
+  bool cursorVisible = false;
   bool blinkEnabled = true;  // attribute bit 7 blinks; otherwise it brightens the background
   bool blinkOn = true;       // the blink phase: true draws blinking text (the visible phase)
 };
