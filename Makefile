@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install uninstall test test-deps fuzz bench clean
+.PHONY: all run demo install uninstall test test-deps fuzz bench screenshots clean
 
 # The programs only: the test suites need GoogleTest and come with `make test`.
 all:
@@ -60,6 +60,11 @@ bench: all
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
 	  --benchmark-json $(BENCH_BUILD)/bench.json
+
+# The pictures of docs/screens/, made on the simulated PC from the shipped
+# and the demo issue.
+screenshots: all
+	bash scripts/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need and a fresh machine may lack: tmux for the
 # real-terminal tests, file for the check of static and stripped issues,
-# clang for the sanitizer build, GoogleTest and Google Benchmark. Needs root
-# (as CI runs) when something is missing.
+# clang for the sanitizer build, GoogleTest and Google Benchmark,
+# console-data's font for the screen pictures and pngcheck to check them.
+# Needs root (as CI runs) when something is missing.
 set -eu
 missing=()
 command -v tmux >/dev/null || missing+=(tmux)
@@ -10,6 +11,9 @@ command -v file >/dev/null || missing+=(file)
 command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+[ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -e /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
+command -v pngcheck >/dev/null || missing+=(pngcheck)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "installing: ${missing[*]}"
