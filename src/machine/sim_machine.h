@@ -15,6 +15,8 @@
 
 enum class SimAdapter { Vga, Cga, Mono };
 
+class SimMachine;
+
 // One entry of the key script.
 struct SimKey {
   enum Kind { Key, Dump, WaitOutput, Break } kind = Key;
@@ -47,6 +49,8 @@ struct SimConfig {
   DumpFormat dumpFormat = DumpFormat::Text;
   // Where bell, delay and dump lines go (nothing when empty).
   std::function<void(const std::string&)> output;
+  // Called at each dump of the script, after its lines went to `output`.
+  std::function<void(const SimMachine&)> dumped;
 };
 
 struct SimResult {
@@ -86,6 +90,8 @@ class SimMachine : public Machine {
   size_t KeysLeft() const { return config_.keys.size() - nextKey_; }
   void AddKeys(const std::vector<SimKey>& keys);
   uint8_t* Memory() { return memory_; }  // the 4,000 bytes of the screen
+  const uint8_t* Cells() const { return memory_; }
+  SimAdapter Adapter() const { return config_.adapter; }
 
   // Machine
   void VideoBios(Registers& r) override;

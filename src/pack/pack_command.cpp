@@ -258,6 +258,14 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
 
 }  // namespace
 
+bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
+                         FILE* err) {
+  LoadedDocument d;
+  if (!LoadDocument(path, raw, d, err) || !PrintDiagnostics(path, d.diagnostics, err)) return false;
+  document = std::move(d.bytes);
+  return true;
+}
+
 int RunPackRequest(const PackRequest& request, FILE* out, FILE* err) {
   switch (request.mode) {
     case PackRequest::Mode::kCheck:

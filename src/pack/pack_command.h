@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pack/executable_block.h"
 
@@ -24,3 +25,8 @@ int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
 // The viewer that packing copies by default: "zine80" in the folder of the
 // running builder (found through /proc/self/exe, else from argv0).
 std::string DefaultViewerPath(const char* argv0);
+
+// The document of `path` read and checked as packing does it: its faults
+// and warnings go to `err`; false when it cannot be read or has faults.
+bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
+                         FILE* err);
