@@ -11,8 +11,9 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install test test-deps fuzz bench clean
+.PHONY: all run demo install uninstall test test-deps fuzz bench clean
 
+# The programs only: the test suites need GoogleTest and come with `make test`.
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,13 +27,19 @@ demo: all
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
 test-deps:
 	@bash scripts/test-deps.sh
 
 # The sanitizer tree is built with clang: GCC 12 reports false -Wrestrict and
 # -Wmaybe-uninitialized faults inside the standard library under -fsanitize.
-test: test-deps all
-	cmake -S . -B $(ASAN_BUILD) -DZINE80_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+test: test-deps
+	cmake -S . -B $(BUILD) -DZINE80_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DZINE80_TESTS=ON -DZINE80_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,14 +47,14 @@ test: test-deps all
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, in a tree of
 # its own; the working corpora and any findings stay in $(FUZZ_BUILD)/fuzz.
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DZINE80_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake -S . -B $(FUZZ_BUILD) -DZINE80_TESTS=ON -DZINE80_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Google Benchmark in a Release tree of its own, then the reader as built in
 # $(BUILD) side by side with less in a pseudo-terminal; one table at the end.
 bench: all
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZINE80_SANITIZE=OFF -DZINE80_FUZZ=OFF \
+	cmake -S . -B $(BENCH_BUILD) -DZINE80_TESTS=ON -DCMAKE_BUILD_TYPE=Release -DZINE80_SANITIZE=OFF -DZINE80_FUZZ=OFF \
 	  $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need and a fresh machine may lack: tmux for the
-# real-terminal tests, clang for the sanitizer build. Needs root (as CI runs) when something is missing.
+# real-terminal tests, file for the check of static and stripped issues,
+# clang for the sanitizer build, GoogleTest and Google Benchmark. Needs root
+# (as CI runs) when something is missing.
 set -eu
 missing=()
 command -v tmux >/dev/null || missing+=(tmux)
+command -v file >/dev/null || missing+=(file)
 command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

@@ -29,7 +29,7 @@ const char kSimHelp[] =
     "  \"some text\"   each character typed (\\\" types a quote, \\\\ a backslash)\n"
     "  F  p  3       a single printable character\n"
     "  Esc Enter Space Tab Backspace Up Down Left Right PgUp PgDn Home End Ins Del\n"
-    "  Ctrl-PgUp Ctrl-PgDn F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
+    "  Ctrl-PgUp Ctrl-PgDn Alt-Left F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
     "  Ctrl-Break\n"
     "  raw:A:S       a BIOS key with ASCII code A and scan code S (decimal)\n"
     "  dump          print a dump when the viewer next waits for or polls a key\n"

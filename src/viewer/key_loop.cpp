@@ -92,6 +92,9 @@ void Movement(uint8_t key) {
     case 86:  // Ctrl-PgDn (118), Shift-F3
       Bottom();
       break;
+    case 155:  // Alt-Left
+      GoBack();
+      break;
     default:
       break;
   }
@@ -99,7 +102,9 @@ void Movement(uint8_t key) {
 
 void Command(uint8_t key) {
   if (key == 27) ExitViewer();
-  if (key >= '1' && key <= '9') {
+  if (key == 8) {  // Backspace
+    GoBack();
+  } else if (key >= '1' && key <= '9') {
     FollowLink(key);
   } else if (key == 'F' || key == 'R') {
     SearchCommand(key);
