@@ -93,6 +93,7 @@
   }
 
   function present() {
+    if (!unicode) unicode = pc.HEAPU16.subarray(pc._zine80_cp437() / 2, pc._zine80_cp437() / 2 + 256);
     draw();
     const cells = cellsView();
     for (let r = 0; r < kRows; ++r) {
@@ -252,7 +253,9 @@
   function start() {
     ended = false;
     closedLine.hidden = true;
-    createZine80({
+    // The object given is the instance's Module: the PC calls back into it
+    // while it starts, before the promise settles.
+    const instance = {
       zine80CommandTail: commandTail,
       zine80Present: present,
       zine80Bell: bell,
@@ -276,10 +279,10 @@
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
-    }).then((instance) => {
-      pc = instance;
-      unicode = pc.HEAPU16.subarray(pc._zine80_cp437() / 2, pc._zine80_cp437() / 2 + 256);
-    });
+    };
+    pc = instance;
+    unicode = null;
+    createZine80(instance);
   }
 
   function restart() {
