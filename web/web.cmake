@@ -43,6 +43,8 @@ else()
       COMMENT "Packing ${source} into ${output}"
       VERBATIM)
     add_custom_target(${output}-page ALL DEPENDS ${CMAKE_BINARY_DIR}/${output})
+    # One target makes the page: the packing targets wait for it.
+    add_dependencies(${output}-page web-page)
   endfunction()
   zine80_pack_page(zine80.html ${ZINE80_ISSUE_SOURCE})
   zine80_pack_page(zine80-demo.html ${ZINE80_DEMO_SOURCE})

@@ -29,9 +29,8 @@ bool IsPrinterName(const char* name) {
 
 // The page's side, in the page script (page.js): each call hands over what
 // the page shows or does.
-EM_JS(void, PageCommandTail, (char* buffer, int size), {
-  stringToUTF8(Module.zine80CommandTail(), buffer, size);
-});
+EM_JS(void, PageCommandTail, (char* buffer, int size),
+      { stringToUTF8(Module.zine80CommandTail(), buffer, size); });
 EM_JS(void, PagePresent, (), { Module.zine80Present(); });
 EM_JS(void, PageBell, (), { Module.zine80Bell(); });
 EM_JS(void, PageSave, (const char* name, const uint8_t* bytes, int count),
@@ -45,7 +44,7 @@ EM_JS(void, PageRefused, (const char* message), { Module.zine80Refused(UTF8ToStr
 // background tab would slow down.
 EM_ASYNC_JS(void, PageWait, (double ms), { await Module.zine80Wait(ms); });
 // A wait that never resumes: the run is over.
-EM_ASYNC_JS(void, PageHalt, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, PageHalt, (), { await new Promise(function() {}); });
 
 WebMachine::WebMachine() {
   char tail[256];
