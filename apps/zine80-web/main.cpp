@@ -77,14 +77,21 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* zine80_render(int cursorPhase, int blinkPha
   return rgba;
 }
 
-// The 4,000 bytes of the screen, the cursor and whether anything blinks.
-EMSCRIPTEN_KEEPALIVE const uint8_t* zine80_cells() { return web->Cells(); }
-EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
-  return web->CursorShown() ? web->CursorRow() * 80 + web->CursorCol() : -1;
+// The 4,000 bytes of the screen, and whether bit 7 blinks.
+EMSCRIPTEN_KEEPALIVE const uint8_t* zine80_cells() {
+  return web->Cells();
 }
-EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() { return web->BlinkEnabled() ? 1 : 0; }
+// The cursor's cell (row * 80 + column), plus 10000h when it is shown.
+EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
+  return (web->CursorShown() ? 0x10000 : 0) | (web->CursorRow() * 80 + web->CursorCol());
+}
+EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() {
+  return web->BlinkEnabled() ? 1 : 0;
+}
 // The glyph of each byte as Unicode, for the page's text layer.
-EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_cp437() { return kCp437ToUnicode; }
+EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_cp437() {
+  return kCp437ToUnicode;
+}
 
 }  // extern "C"
 

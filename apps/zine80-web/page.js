@@ -21,7 +21,7 @@
   let wasmModule = null;  // compiled once; every start is a new instance
   let pc = null;          // the running instance
   let ended = false;
-  let wake = null, wakeTimer = 0;
+  let wake = null, wakeTimer = 0, waitingForKey = false;
   let blinkTick = 0, holdVisible = false;
   let unicode = null;
   let audio = null;
@@ -111,7 +111,7 @@
   setInterval(() => {
     ++blinkTick;
     if (!pc || ended || holdVisible) return;
-    if (pc._zine80_cursor() >= 0 || anyBlinking(cellsView())) draw();
+    if ((pc._zine80_cursor() & 0x10000) || anyBlinking(cellsView())) draw();
   }, kBlinkTickMs);
 
   // --- Waits -----------------------------------------------------------------
@@ -130,6 +130,7 @@
         return;
       }
       wake = resolve;
+      waitingForKey = ms < 0;
       if (ms > 0) {
         wakeTimer = setTimeout(() => {
           wake = null;
@@ -143,6 +144,7 @@
     if (!wake) return;
     const resolve = wake;
     wake = null;
+    waitingForKey = false;
     clearTimeout(wakeTimer);
     resolve();
   }
@@ -383,6 +385,26 @@
       },
       cells: () => (pc ? Array.from(cellsView()) : null),
       ended: () => ended,
+      // Waiting for a key with none queued, or ended.
+      idle: () => ended || waitingForKey,
+      // The screen as zine80-sim --dump cells prints it.
+      dump: () => {
+        const cells = cellsView();
+        const lines = [];
+        for (let r = 0; r < kRows; ++r) lines.push(rowText(cells, r));
+        for (let r = 0; r < kRows; ++r) {
+          let hex = '';
+          for (let c = 0; c < kCols; ++c) {
+            hex += cells[(r * kCols + c) * 2 + 1].toString(16).toUpperCase().padStart(2, '0');
+          }
+          lines.push(hex);
+        }
+        const cursor = pc._zine80_cursor(), at = cursor & 0xffff;
+        lines.push('cursor ' + (at % kCols + 1) + ' ' + (Math.floor(at / kCols) + 1) +
+                   (cursor & 0x10000 ? ' shown' : ' hidden'));
+        lines.push(pc._zine80_blink_enabled() ? 'bit7 blink' : 'bit7 bright');
+        return lines.join('\n');
+      },
     }),
   });
 

@@ -142,7 +142,11 @@ class Browser:
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
     def open(self, url, timeout=20):
-        self.call("Page.navigate", {"url": url})
+        # By way of a blank page: a new fragment alone would not load the page again.
+        for target in ("about:blank", url):
+            self.events = [e for e in self.events if e.get("method") != "Page.loadEventFired"]
+            self.call("Page.navigate", {"url": target})
+            self.wait_event("Page.loadEventFired", timeout)
         self.wait_for("window.zine80Test !== undefined && document.readyState === 'complete'",
                       timeout)
 
