@@ -11,12 +11,18 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install uninstall test test-deps fuzz bench clean
+.PHONY: all run demo web install uninstall test test-deps fuzz bench clean
 
 # The programs only: the test suites need GoogleTest and come with `make test`.
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The web edition (needs emscripten): build-web/, then build/zine80.html and
+# build/zine80-demo.html. Plain `make` builds it too when em++ is installed.
+web:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target web-page zine80.html-page zine80-demo.html-page
 
 run: all
 	./$(BUILD)/zine80
@@ -62,4 +68,4 @@ bench: all
 	  --benchmark-json $(BENCH_BUILD)/bench.json
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) build-web

@@ -50,3 +50,12 @@ else()
   zine80_pack_page(zine80-demo.html ${ZINE80_DEMO_SOURCE})
   install(FILES ${ZINE80_PAGE} DESTINATION share/zine80)
 endif()
+
+# The page in headless chromium against the simulated PC (tests/web).
+find_program(ZINE80_CHROMIUM NAMES chromium chromium-browser)
+if(ZINE80_WEB AND ZINE80_TESTS AND ZINE80_CHROMIUM)
+  add_test(NAME web_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_page PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+elseif(ZINE80_WEB AND ZINE80_TESTS)
+  message(STATUS "zine80: no chromium: the web edition's tests in a browser are left out")
+endif()
