@@ -65,7 +65,7 @@ bench: all
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
-	  --benchmark-json $(BENCH_BUILD)/bench.json
+	  --benchmark-json $(BENCH_BUILD)/bench.json $(if $(wildcard $(BUILD)/zine80.html),--page $(BUILD)/zine80.html)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) build-web

@@ -24,6 +24,8 @@
   let wake = null, wakeTimer = 0, waitingForKey = false;
   let blinkTick = 0, holdVisible = false;
   let unicode = null;
+  let firstScreenMs = null, keyAtMs = null;
+  const repaintsMs = [];  // key event to the new picture on the canvas, for make bench
   let audio = null;
   let prnUrl = null;
   const rows = [];
@@ -95,6 +97,11 @@
   function present() {
     if (!unicode) unicode = pc.HEAPU16.subarray(pc._zine80_cp437() / 2, pc._zine80_cp437() / 2 + 256);
     draw();
+    if (firstScreenMs === null) firstScreenMs = performance.now();
+    if (keyAtMs !== null) {
+      repaintsMs.push(performance.now() - keyAtMs);
+      keyAtMs = null;
+    }
     const cells = cellsView();
     for (let r = 0; r < kRows; ++r) {
       const text = rowText(cells, r);
@@ -313,6 +320,7 @@
                       (event.metaKey ? 8 : 0);
     if (pc.ccall('zine80_key', 'number', ['string', 'number'], [event.key, modifiers])) {
       event.preventDefault();
+      keyAtMs = event.timeStamp;
       keyArrived();
     }
   });
@@ -387,6 +395,10 @@
       ended: () => ended,
       // Waiting for a key with none queued, or ended.
       idle: () => ended || waitingForKey,
+      // What make bench reads: milliseconds from the page's start to its
+      // first screen, from each key to its picture, and the wasm memory.
+      figures: () => ({firstScreenMs, repaintsMs: repaintsMs.slice(),
+                       wasmBytes: pc ? pc.HEAPU8.buffer.byteLength : 0}),
       // The screen as zine80-sim --dump cells prints it.
       dump: () => {
         const cells = cellsView();
