@@ -2,27 +2,20 @@
 
 #include <emscripten.h>
 
-#include <cstring>
-
-#include "machine/video_bios.h"
+#include "machine/posix_files.h"
 
 namespace {
 
-// The keyboard buffer holds as many words as the terminal PC's.
-constexpr size_t kKeyQueueLimit = 256;
-constexpr uint16_t kBlankCell = 0x0720;
 // The longest the viewer may compute without letting the browser run (the
 // print run polls for Esc after every byte).
 constexpr double kLongestRunMs = 20;
+// Download handles stand above the PC's own file handles.
+constexpr int kFirstDownload = kFileHandles;
 
-bool IsPrinterName(const char* name) {
-  static const char kName[] = "LPT1";
-  for (int i = 0; i < 5; ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kName[i]) return false;
-  }
-  return true;
+PcConfig WebPc() {
+  PcConfig config;
+  config.adapter = VideoAdapter::Vga;
+  return config;
 }
 
 }  // namespace
@@ -44,16 +37,12 @@ EM_JS(void, PageRefused, (const char* message), { Module.zine80Refused(UTF8ToStr
 // background tab would slow down.
 EM_ASYNC_JS(void, PageWait, (double ms), { await Module.zine80Wait(ms); });
 // A wait that never resumes: the run is over.
-EM_ASYNC_JS(void, PageHalt, (), { await new Promise(function() {}); });
+EM_ASYNC_JS(void, PageHalt, (), { await new Promise(function(){}); });
 
-WebMachine::WebMachine() {
+WebMachine::WebMachine() : Pc(WebPc()) {
   char tail[256];
   PageCommandTail(tail, sizeof tail);
   commandTail_ = tail;
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    memory_[i] = static_cast<uint8_t>(kBlankCell & 0xFF);
-    memory_[i + 1] = static_cast<uint8_t>(kBlankCell >> 8);
-  }
   lastYieldMs_ = emscripten_get_now();
 }
 
@@ -70,26 +59,16 @@ void WebMachine::Yield() {
 
 // --- Keyboard --------------------------------------------------------------
 
-bool WebMachine::QueueKey(uint16_t word) {
-  if (keys_.size() >= kKeyQueueLimit) return false;
-  keys_.push_back(word);
-  return true;
-}
-
 bool WebMachine::KeyWaiting() {
   Present();
-  if (keys_.empty() && emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) Yield();
-  return !keys_.empty();
+  if (KeysBuffered() == 0 && emscripten_get_now() - lastYieldMs_ >= kLongestRunMs) Yield();
+  return KeysBuffered() > 0;
 }
 
 uint16_t WebMachine::ReadKey() {
   for (;;) {
     Present();
-    if (!keys_.empty()) {
-      uint16_t word = keys_.front();
-      keys_.pop_front();
-      return word;
-    }
+    if (KeysBuffered() > 0) return TakeKey();
     PageWait(-1);
     lastYieldMs_ = emscripten_get_now();
   }
@@ -112,94 +91,6 @@ void WebMachine::Sleep(uint16_t ms) {
   }
 }
 
-// --- Video -------------------------------------------------------------------
-
-void WebMachine::VideoBios(Registers& r) {
-  switch (r.Ah()) {
-    case 0x00:  // set mode: the screen is cleared, bit 7 blinks again
-      mode_ = 3;
-      for (int i = 0; i < kScreenBytes; i += 2) {
-        memory_[i] = static_cast<uint8_t>(kBlankCell & 0xFF);
-        memory_[i + 1] = static_cast<uint8_t>(kBlankCell >> 8);
-      }
-      cursorCol_ = cursorRow_ = 0;
-      cursorStart_ = 6;
-      cursorEnd_ = 7;
-      blinkEnabled_ = true;
-      changed_ = true;
-      break;
-    case 0x01:
-      cursorStart_ = r.Ch();
-      cursorEnd_ = r.Cl();
-      changed_ = true;
-      break;
-    case 0x02:
-      if (r.Dh() < 25 && r.Dl() < 80) {
-        cursorRow_ = r.Dh();
-        cursorCol_ = r.Dl();
-        changed_ = true;
-      }
-      break;
-    case 0x03:
-      r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorCol_);
-      r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
-      break;
-    case 0x06:
-    case 0x07: {
-      ScrollArea area;
-      if (ScrollCells(memory_, r, r.Ah() == 0x06, area)) changed_ = true;
-      break;
-    }
-    case 0x08: {
-      const int at = (cursorRow_ * 80 + cursorCol_) * 2;
-      r.ax = static_cast<uint16_t>(memory_[at] | (memory_[at + 1] << 8));
-      break;
-    }
-    case 0x0F:
-      r.ax = static_cast<uint16_t>((80 << 8) | mode_);
-      r.bx = r.bx & 0x00FF;
-      break;
-    case 0x10:
-      if (r.Al() == 0x03) {
-        blinkEnabled_ = r.Bl() != 0;
-        changed_ = true;
-      }
-      break;
-    case 0x12:
-      if (r.Bl() == 0x32) r.SetAl(0x12);
-      if (r.Bl() == 0x10) {
-        r.bx = 0x0003;
-        r.cx = 0x0009;
-      }
-      break;
-    case 0x1C:
-      r.SetAl(0x1C);
-      break;
-    default:
-      break;
-  }
-}
-
-void WebMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  if (segment != kColourSegment || offset >= kScreenBytes - 1) return;
-  const auto ch = static_cast<uint8_t>(word & 0xFF), attr = static_cast<uint8_t>(word >> 8);
-  if (memory_[offset] == ch && memory_[offset + 1] == attr) return;
-  memory_[offset] = ch;
-  memory_[offset + 1] = attr;
-  changed_ = true;
-}
-
-uint16_t WebMachine::LoadVideoWord(uint16_t segment, uint16_t offset) {
-  if (segment != kColourSegment || offset >= kScreenBytes - 1) return 0xFFFF;
-  return static_cast<uint16_t>(memory_[offset] | (memory_[offset + 1] << 8));
-}
-
-uint8_t WebMachine::PortIn(uint16_t port) {
-  // Display enable and vertical retrace at every read: nothing waits.
-  if (port == 0x3DA) return 0x09;
-  return 0xFF;
-}
-
 // --- Printer and files ---------------------------------------------------------
 
 uint8_t WebMachine::PrinterStatus(uint8_t printer) {
@@ -207,42 +98,52 @@ uint8_t WebMachine::PrinterStatus(uint8_t printer) {
   return printer == 0 ? 0x90 : 0x29;
 }
 
+int WebMachine::WritePrinter(int, const uint8_t* bytes, uint16_t count) {
+  printed_.insert(printed_.end(), bytes, bytes + count);
+  return 0;
+}
+
+int WebMachine::ClosePrinter(int) {
+  if (!printed_.empty()) PagePrint(printed_.data(), static_cast<int>(printed_.size()));
+  std::vector<uint8_t>().swap(printed_);
+  return 0;
+}
+
+WebMachine::Download* WebMachine::DownloadFor(int handle) {
+  const int index = handle - kFirstDownload;
+  if (index < 0 || static_cast<size_t>(index) >= downloads_.size()) return nullptr;
+  return downloads_[index].open ? &downloads_[index] : nullptr;
+}
+
 int WebMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
-  OpenFile file;
-  isDevice = IsPrinterName(name);
-  file.printer = isDevice;
-  if (!isDevice) {
-    // No folder of the browser's can be seen: no file exists to be read,
-    // and a file written becomes a download of that name.
-    if (!forWriting || name[0] == '\0') return kIoFileNotFound;
-    file.name = name;
-  }
+  if (IsPrinterName(name)) return Pc::FileOpen(name, forWriting, handle, isDevice);
+  // No folder of the browser's can be seen: no file exists to be read, and
+  // a file written becomes a download of that name.
+  isDevice = false;
+  if (!forWriting || name[0] == '\0') return kIoFileNotFound;
+  Download file;
+  file.name = name;
   file.open = true;
-  handle = static_cast<int>(files_.size());
-  files_.push_back(std::move(file));
+  handle = kFirstDownload + static_cast<int>(downloads_.size());
+  downloads_.push_back(std::move(file));
   return 0;
 }
 
 int WebMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
-  if (handle < 0 || static_cast<size_t>(handle) >= files_.size() || !files_[handle].open) {
-    return kIoAccessDenied;
-  }
-  files_[handle].bytes.insert(files_[handle].bytes.end(), bytes, bytes + count);
+  if (handle < kFirstDownload) return Pc::FileWrite(handle, bytes, count);
+  Download* file = DownloadFor(handle);
+  if (file == nullptr) return kIoAccessDenied;
+  file->bytes.insert(file->bytes.end(), bytes, bytes + count);
   return 0;
 }
 
 int WebMachine::FileClose(int handle) {
-  if (handle < 0 || static_cast<size_t>(handle) >= files_.size() || !files_[handle].open) {
-    return kIoAccessDenied;
-  }
-  OpenFile& file = files_[handle];
-  file.open = false;
-  if (file.printer) {
-    PagePrint(file.bytes.data(), static_cast<int>(file.bytes.size()));
-  } else {
-    PageSave(file.name.c_str(), file.bytes.data(), static_cast<int>(file.bytes.size()));
-  }
-  std::vector<uint8_t>().swap(file.bytes);
+  if (handle < kFirstDownload) return Pc::FileClose(handle);
+  Download* file = DownloadFor(handle);
+  if (file == nullptr) return kIoAccessDenied;
+  file->open = false;
+  PageSave(file->name.c_str(), file->bytes.data(), static_cast<int>(file->bytes.size()));
+  std::vector<uint8_t>().swap(file->bytes);
   return 0;
 }
 

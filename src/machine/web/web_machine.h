@@ -1,36 +1,27 @@
-// The web PC: a VGA in 80 x 25 colour text drawn on the page's canvas, a
-// keyboard fed by the page's key events, the browser's clock, LPT1 as the
-// browser's printing, and saved files as downloads. Built with emscripten;
-// every wait yields to the browser (ASYNCIFY), so the viewer's blocking key
-// loop runs unchanged.
+// The web PC: a front end of the PC model. A VGA in 80 x 25 colour text
+// drawn on the page's canvas, a keyboard fed by the page's key events, the
+// browser's clock, LPT1 as the browser's printing, and saved files as
+// downloads. Built with emscripten; every wait yields to the browser
+// (ASYNCIFY), so the viewer's blocking key loop runs unchanged.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/pc.h"
 
-class WebMachine : public Machine {
+class WebMachine : public Pc {
  public:
   WebMachine();
 
-  void VideoBios(Registers& r) override;
-  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
-  uint16_t LoadVideoWord(uint16_t segment, uint16_t offset) override;
-  uint8_t PortIn(uint16_t port) override;
-  void PortOut(uint16_t, uint8_t) override {}
-  void DisableInterrupts() override {}
-  void EnableInterrupts() override {}
-  uint16_t ReadMemoryWord(uint16_t, uint16_t) override { return 0; }  // no mouse driver
-  void MouseDriver(Registers&) override {}
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
-  bool BreakPending() override { return false; }  // the browser keeps Ctrl+C for copying
   void Bell() override;
   void Sleep(uint16_t ms) override;
   uint8_t PrinterStatus(uint8_t printer) override;
+  // Files other than LPT1 are downloads, kept here until they are closed;
+  // LPT1 is the PC's device.
   int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
   int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
   int FileClose(int handle) override;
@@ -39,22 +30,19 @@ class WebMachine : public Machine {
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Refuse(const char* message) override;
 
-  // --- What the page calls ---------------------------------------------------
-  // Queues a key word (up to the keyboard buffer's limit); false when full.
-  bool QueueKey(uint16_t word);
-  const uint8_t* Cells() const { return memory_; }
-  int CursorCol() const { return cursorCol_; }
-  int CursorRow() const { return cursorRow_; }
-  uint8_t CursorStart() const { return cursorStart_; }
-  uint8_t CursorEnd() const { return cursorEnd_; }
-  bool CursorShown() const { return !(cursorStart_ & 0x20) && cursorStart_ <= cursorEnd_; }
-  bool BlinkEnabled() const { return blinkEnabled_; }
+  // --- What the page calls -------------------------------------------------
+  // Types a key word into the keyboard buffer (a full buffer loses it).
+  void QueueKey(uint16_t word) { TypeKey(word); }
+
+ protected:
+  void ScreenChanged() override { changed_ = true; }
+  int WritePrinter(int fd, const uint8_t* bytes, uint16_t count) override;
+  int ClosePrinter(int fd) override;
 
  private:
-  struct OpenFile {
+  struct Download {
     std::string name;
     std::vector<uint8_t> bytes;
-    bool printer = false;
     bool open = false;
   };
 
@@ -62,15 +50,11 @@ class WebMachine : public Machine {
   void Present();
   // Lets the browser run: key events, painting, timers.
   void Yield();
+  Download* DownloadFor(int handle);
 
   std::string commandTail_;
   bool changed_ = true;
-  uint8_t memory_[kScreenBytes];
-  uint8_t mode_ = 3;
-  int cursorCol_ = 0, cursorRow_ = 0;
-  uint8_t cursorStart_ = 6, cursorEnd_ = 7;
-  bool blinkEnabled_ = true;
-  std::deque<uint16_t> keys_;
   double lastYieldMs_ = 0;
-  std::vector<OpenFile> files_;
+  std::vector<uint8_t> printed_;  // this print run's bytes to LPT1
+  std::vector<Download> downloads_;
 };
