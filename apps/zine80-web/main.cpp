@@ -60,12 +60,12 @@ EMSCRIPTEN_KEEPALIVE int zine80_click(int col, int row) {
 EMSCRIPTEN_KEEPALIVE const uint32_t* zine80_render(int cursorPhase, int blinkPhase) {
   ScreenState screen;
   screen.cells = web->Cells();
-  screen.cursorCol = web->CursorCol();
-  screen.cursorRow = web->CursorRow();
+  screen.cursorCol = web->CursorColumn() - 1;
+  screen.cursorRow = web->CursorRowNumber() - 1;
   screen.cursorStart = web->CursorStart();
   screen.cursorEnd = web->CursorEnd();
   screen.cursorVisible = web->CursorShown() && cursorPhase != 0;
-  screen.blinkEnabled = web->BlinkEnabled();
+  screen.blinkEnabled = !web->BrightBackgrounds();
   screen.blinkOn = blinkPhase != 0;
   RenderScreen(screen, PictureAdapter::Vga, indices);
   uint32_t colours[16];
@@ -83,10 +83,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* zine80_cells() {
 }
 // The cursor's cell (row * 80 + column), plus 10000h when it is shown.
 EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
-  return (web->CursorShown() ? 0x10000 : 0) | (web->CursorRow() * 80 + web->CursorCol());
+  return (web->CursorShown() ? 0x10000 : 0) |
+         ((web->CursorRowNumber() - 1) * 80 + web->CursorColumn() - 1);
 }
 EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() {
-  return web->BlinkEnabled() ? 1 : 0;
+  return web->BrightBackgrounds() ? 0 : 1;
 }
 // The glyph of each byte as Unicode, for the page's text layer.
 EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_cp437() {
