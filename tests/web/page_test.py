@@ -6,6 +6,7 @@ simulator's dump. Also the saved download's bytes, the printed pages, no
 console error, no network request, and timers slowed as in a background
 tab.
 usage: page_test.py BUILD_DIR"""
+import base64
 import os
 import shutil
 import subprocess
@@ -221,6 +222,7 @@ def main():
                 b.key("x", text="x")
                 b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
                 compare(b, exe, "", [], workdir, f"{issue}, restart after Esc")
+            damaged_page_test(b, workdir)
             print_tests(b, workdir)
             save_tests(b, workdir)
         throttled_tests(workdir)
@@ -231,6 +233,32 @@ def main():
         return 1
     print("all checks passed")
     return 0
+
+
+def damaged_page_test(b, workdir):
+    """A page whose block is outside its limits shows the refusal instead of a screen."""
+    page = open(os.path.join(BUILD, "zine80.html"), "rb").read()
+    tag = b'<script id="zine80-wasm" type="application/octet-stream">'
+    begin = page.index(tag) + len(tag)
+    end = page.index(b"</script>", begin)
+    wasm = bytearray(base64.b64decode(page[begin:end]))
+    at = wasm.index(b"\x05ZZZZZ") - 2
+    wasm[at:at + 2] = (0xFFFF).to_bytes(2, "little")  # a length past the block's end
+    damaged = os.path.join(workdir, "damaged.html")
+    with open(damaged, "wb") as f:
+        f.write(page[:begin] + base64.b64encode(bytes(wasm)) + page[end:])
+    refusal = subprocess.run([os.path.join(BUILD, "zine80-pack"), "--extract", damaged, "-o",
+                              os.path.join(workdir, "damaged.txt")], capture_output=True, text=True)
+    b.events.clear()
+    b.open(page_url(damaged, []))
+    b.wait_for("window.zine80Test.ended()", 20)
+    shown = b.evaluate("document.getElementById('refusal').textContent")
+    hidden = b.evaluate("document.getElementById('screen').hidden")
+    check(refusal.returncode == 1, "the builder refuses to extract the damaged page")
+    check(shown.startswith("zine80: ") and len(shown) > 20 and hidden,
+          f"a damaged page shows the refusal instead of the screen, not {shown!r}")
+    check(shown[len("zine80: "):].split(";")[0].strip() in refusal.stderr,
+          f"the page's refusal {shown!r} is the viewer's ({refusal.stderr.strip()!r})")
 
 
 def print_run(b, page, exe, actions, keys, workdir, label):
