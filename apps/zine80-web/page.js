@@ -321,6 +321,7 @@
     if (pc.ccall('zine80_key', 'number', ['string', 'number'], [event.key, modifiers])) {
       event.preventDefault();
       keyAtMs = event.timeStamp;
+      printedLine.hidden = true;  // the print run's line stands until the next key
       keyArrived();
     }
   });
