@@ -222,6 +222,7 @@ def main():
                 b.key("x", text="x")
                 b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
                 compare(b, exe, "", [], workdir, f"{issue}, restart after Esc")
+            scale_tests(b)
             damaged_page_test(b, workdir)
             print_tests(b, workdir)
             save_tests(b, workdir)
@@ -233,6 +234,34 @@ def main():
         return 1
     print("all checks passed")
     return 0
+
+
+def scale_tests(b):
+    """The screen's size in CSS pixels, and whether it is drawn crisp, per window."""
+    cases = [  # width, height, device scale: width, height, smooth
+        (720, 400, 1, 720, 400, False),
+        (1500, 900, 1, 1440, 800, False),
+        (1439, 2000, 1, 720, 400, False),
+        (720, 400, 2, 720, 400, False),
+        (1100, 700, 1.5, 960, 533.333, False),  # 2 device pixels a dot, not 1.5
+        (600, 300, 1, 540, 300, True),
+    ]
+    page = os.path.join(BUILD, "zine80.html")
+    for width, height, scale, want_w, want_h, want_smooth in cases:
+        b.set_viewport(width, height, scale)
+        b.open(page_url(page, []))
+        b.wait_for("window.zine80Test.idle()", 20)
+        box = b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                         " return [r.width, r.height, r.left, r.top,"
+                         " getComputedStyle(document.getElementById('canvas')).imageRendering]; })()")
+        w, h, left, top, rendering = box
+        label = f"a {width} x {height} window at device scale {scale}"
+        check(abs(w - want_w) < 0.5 and abs(h - want_h) < 0.5,
+              f"{label}: the screen is {w} x {h}, not {want_w} x {want_h}")
+        check(abs(left - (width - w) / 2) < 1 and abs(top - (height - h) / 2) < 1,
+              f"{label}: the screen is not centred ({left}, {top})")
+        check((rendering != "pixelated") == want_smooth, f"{label}: image-rendering {rendering}")
+    b.set_viewport(720, 400, 1)
 
 
 def damaged_page_test(b, workdir):
