@@ -11,12 +11,18 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo install uninstall test test-deps fuzz bench screenshots clean
+.PHONY: all run demo web install uninstall test test-deps fuzz bench screenshots clean
 
 # The programs only: the test suites need GoogleTest and come with `make test`.
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The web edition (needs emscripten): build-web/, then build/zine80.html and
+# build/zine80-demo.html. Plain `make` builds it too when em++ is installed.
+web:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target web-page zine80.html-page zine80-demo.html-page
 
 run: all
 	./$(BUILD)/zine80
@@ -59,7 +65,7 @@ bench: all
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
-	  --benchmark-json $(BENCH_BUILD)/bench.json
+	  --benchmark-json $(BENCH_BUILD)/bench.json $(if $(wildcard $(BUILD)/zine80.html),--page $(BUILD)/zine80.html)
 
 # The pictures of docs/screens/, made on the simulated PC from the shipped
 # and the demo issue.
@@ -67,4 +73,4 @@ screenshots: all
 	bash scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) build-web

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/html_edition.h"
 #include "pack/pack_command.h"
 #include "preview.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 const char kUsage[] =
     "usage: zine80-pack [--raw] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE] INPUT -o OUTPUT\n"
+    "       zine80-pack --html [--raw] [--attrs BAR,NORMAL,HIGHLIGHT] [--page FILE] INPUT -o PAGE\n"
     "       zine80-pack --check [--raw] INPUT\n"
     "       zine80-pack --extract [--raw] EXE -o OUTPUT\n"
     "       zine80-pack --preview [--raw] [--attrs B,N,H] [--keys SCRIPT] INPUT -o FILE.png\n"
@@ -22,9 +24,15 @@ const char kHelp[] =
     "issue and needs nothing else.\n"
     "\n"
     "  INPUT -o OUTPUT   pack the issue source INPUT into a copy of the viewer (mode 0755)\n"
+    "  --html INPUT      pack INPUT into a copy of the web edition's page instead: PAGE is\n"
+    "                    one HTML file that shows the issue in a browser (issue.html#7\n"
+    "                    opens it in colour scheme 7)\n"
+    "  --page FILE       with --html: the page to copy (default: zine80-page.html beside\n"
+    "                    zine80-pack, or in ../share/zine80)\n"
     "  --check INPUT     only check INPUT, and tell its lines, widest line, title, option\n"
     "                    letter and links\n"
-    "  --extract EXE     write the issue inside the viewer EXE to OUTPUT as source\n"
+    "  --extract EXE     write the issue inside the viewer EXE (or a page that --html made)\n"
+    "                    to OUTPUT as source\n"
     "  --preview INPUT   check INPUT as packing does and write its first page, as a VGA\n"
     "                    shows it, to FILE.png (720 x 400)\n"
     "  --keys SCRIPT     with --preview: the screen after these keys, in zine80-sim's key\n"
@@ -111,7 +119,8 @@ int main(int argc, char** argv) {
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    const bool takesValue = arg == "--attrs" || arg == "--viewer" || arg == "-o" || arg == "--keys";
+    const bool takesValue =
+        arg == "--attrs" || arg == "--viewer" || arg == "-o" || arg == "--keys" || arg == "--page";
     if (hasValue && !takesValue) return Usage("option " + arg + " takes no value");
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) return Usage("option " + arg + " needs a value");
@@ -137,6 +146,10 @@ int main(int argc, char** argv) {
                      value + "'");
       }
       attrsGiven = true;
+    } else if (arg == "--html") {
+      request.html = true;
+    } else if (arg == "--page") {
+      request.page = value;
     } else if (arg == "--viewer") {
       request.viewer = value;
     } else if (arg == "-o") {
@@ -157,6 +170,12 @@ int main(int argc, char** argv) {
                      : "more than one input file given: " + inputs[0] + ", " + inputs[1]);
   }
   request.input = inputs[0];
+  if (!request.page.empty() && !request.html) return Usage("--page goes only with --html");
+  if (request.html && (check || extract || preview || !request.viewer.empty())) {
+    return Usage(
+        "--html packs a page: it does not go with --check, --extract, --preview or --viewer");
+  }
+  if (request.html && request.page.empty()) request.page = DefaultPagePath(argv[0]);
   if (preview) {
     if (!request.viewer.empty()) return Usage("--viewer does not go with --preview");
     if (request.output.empty()) return Usage("no picture file given: add -o FILE.png");

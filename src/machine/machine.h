@@ -35,9 +35,10 @@ constexpr uint16_t kScreenBytes = 4000;
 // I/O result codes that file operations hand back (0 is success).
 constexpr int kIoFileNotFound = 2;
 constexpr int kIoPathNotFound = 3;
+constexpr int kIoTooManyFiles = 4;
 constexpr int kIoAccessDenied = 5;
 constexpr int kIoDiskWrite = 101;         // a disk write that did not take every byte
-constexpr int kIoDeviceBase = 150;        // 150 + the critical-error code of a device
+// A device's critical error is 150 + its code.
 constexpr int kIoDeviceWriteFault = 160;  // 150 + 10: write fault (printer off line)
 constexpr int kIoDeviceNotReady = 152;    // 150 + 2: device not ready
 

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "machine/cp437.h"
-#include "machine/posix_files.h"
-#include "machine/video_bios.h"
 
 namespace {
 
 // Thrown when a run ends; caught by RunPart. The core itself never throws.
 struct SimRunEnd {};
 
-constexpr int kPrinterHandle = -1;
 // About three prints of a full issue, and a timed message for every few keys
 // of a long script.
 constexpr size_t kPrintedRoom = 256 * 1024;
@@ -33,18 +30,7 @@ std::string Hex2(uint8_t v) {
 
 }  // namespace
 
-SimMachine::SimMachine(SimConfig config) : config_(std::move(config)) {
-  mode_ = config_.adapter == SimAdapter::Mono ? 7 : 3;
-  if (config_.answeringProbe < 0)
-    config_.answeringProbe = config_.adapter == SimAdapter::Vga ? 1 : 0;
-  if (config_.adapter == SimAdapter::Mono) {
-    cursorStart_ = 11;
-    cursorEnd_ = 12;
-  }
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    memory_[i] = ' ';
-    memory_[i + 1] = config_.startAttr;
-  }
+SimMachine::SimMachine(SimConfig config) : Pc(config), config_(std::move(config)) {
   // The lists that the program adds to while it runs get their room now, so
   // that a run of many keys allocates nothing after start-up (a test counts
   // the allocations of the key loop); past this room they grow.
@@ -80,18 +66,6 @@ void SimMachine::Emit(const std::string& line) {
   if (config_.output) config_.output(line);
 }
 
-uint16_t SimMachine::Segment() const {
-  return config_.adapter == SimAdapter::Mono ? kMonoSegment : kColourSegment;
-}
-
-uint8_t SimMachine::CharAt(int col, int row) const {
-  return memory_[(row - 1) * 160 + (col - 1) * 2];
-}
-
-uint8_t SimMachine::AttrAt(int col, int row) const {
-  return memory_[(row - 1) * 160 + (col - 1) * 2 + 1];
-}
-
 std::string SimMachine::RowText(int row) const {
   std::string s;
   for (int col = 1; col <= 80; ++col) {
@@ -100,10 +74,6 @@ std::string SimMachine::RowText(int row) const {
     s.append(utf8, static_cast<size_t>(n));
   }
   return s;
-}
-
-bool SimMachine::CursorShown() const {
-  return !(cursorStart_ & 0x20) && cursorStart_ <= cursorEnd_;
 }
 
 std::string SimMachine::Dump(DumpFormat format) const {
@@ -119,7 +89,7 @@ std::string SimMachine::Dump(DumpFormat format) const {
   }
   out += "cursor " + std::to_string(CursorColumn()) + " " + std::to_string(CursorRowNumber()) +
          (CursorShown() ? " shown\n" : " hidden\n");
-  out += brightBackgrounds_ ? "bit7 bright\n" : "bit7 blink\n";
+  out += BrightBackgrounds() ? "bit7 bright\n" : "bit7 blink\n";
   out += "=====";
   return out;
 }
@@ -134,92 +104,23 @@ void SimMachine::VideoBios(Registers& r) {
     Record("int10 ax=" + Hex4(r.ax) + " bx=" + Hex4(r.bx) + " cx=" + Hex4(r.cx) +
            " dx=" + Hex4(r.dx));
   }
-  bool ega = config_.adapter != SimAdapter::Mono && config_.answeringProbe != 0;
-  switch (r.Ah()) {
-    case 0x00:
-      // A monochrome adapter has only mode 7.
-      mode_ = config_.adapter == SimAdapter::Mono ? 7 : static_cast<uint8_t>(r.Al() & 0x7F);
-      for (int i = 0; i < kScreenBytes; i += 2) {
-        memory_[i] = ' ';
-        memory_[i + 1] = 0x07;
-      }
-      cursorCol_ = cursorRow_ = 0;
-      cursorStart_ = mode_ == 7 ? 11 : 6;
-      cursorEnd_ = mode_ == 7 ? 12 : 7;
-      brightBackgrounds_ = false;
-      break;
-    case 0x01:
-      cursorStart_ = r.Ch();
-      cursorEnd_ = r.Cl();
-      break;
-    case 0x02:
-      if (r.Dh() < 25 && r.Dl() < 80) {
-        cursorRow_ = r.Dh();
-        cursorCol_ = r.Dl();
-      }
-      break;
-    case 0x03:
-      r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorCol_);
-      r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
-      break;
-    case 0x06:
-    case 0x07: {
-      ScrollArea area;
-      ScrollCells(memory_, r, r.Ah() == 0x06, area);
-      break;
-    } break;
-    case 0x08: {
-      int at = cursorRow_ * 160 + cursorCol_ * 2;
-      r.ax = static_cast<uint16_t>((memory_[at + 1] << 8) | memory_[at]);
-      break;
-    }
-    case 0x0F:
-      r.ax = static_cast<uint16_t>((80 << 8) | mode_);
-      r.bx = r.bx & 0x00FF;
-      break;
-    case 0x10:
-      if (ega && r.Al() == 0x03) brightBackgrounds_ = r.Bl() == 0;
-      break;
-    case 0x12:
-      if (r.Bl() == 0x32 && config_.answeringProbe == 2) r.SetAl(0x12);
-      if (r.Bl() == 0x10 && config_.answeringProbe == 3) r.cx = 0x0009;
-      break;
-    case 0x1C:
-      if (config_.answeringProbe == 1) r.SetAl(0x1C);
-      break;
-    default:
-      break;
-  }
+  Pc::VideoBios(r);
 }
 
 void SimMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
   if (config_.record) Record("store " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(word));
-  if (segment != Segment() || offset >= kScreenBytes - 1) return;
-  memory_[offset] = static_cast<uint8_t>(word & 0xFF);
-  memory_[offset + 1] = static_cast<uint8_t>(word >> 8);
-}
-
-uint16_t SimMachine::LoadVideoWord(uint16_t segment, uint16_t offset) {
-  if (segment != Segment() || offset >= kScreenBytes - 1) return 0xFFFF;
-  return static_cast<uint16_t>(memory_[offset] | (memory_[offset + 1] << 8));
+  Pc::StoreVideoWord(segment, offset, word);
 }
 
 uint8_t SimMachine::PortIn(uint16_t port) {
-  uint8_t value = 0xFF;
-  if (port == 0x3DA && !config_.statusPort.empty()) {
-    value = config_.statusPort[statusRead_ % config_.statusPort.size()];
-    ++statusRead_;
-  }
+  uint8_t value = Pc::PortIn(port);
   if (config_.record) Record("in " + Hex4(port) + " " + Hex2(value));
   return value;
 }
 
 void SimMachine::PortOut(uint16_t port, uint8_t value) {
   if (config_.record) Record("out " + Hex4(port) + " " + Hex2(value));
-  if (port == 0x3D8 && config_.adapter == SimAdapter::Cga) {
-    modeControl_ = value;
-    brightBackgrounds_ = !(value & 0x20);
-  }
+  Pc::PortOut(port, value);
 }
 
 void SimMachine::DisableInterrupts() {
@@ -231,17 +132,20 @@ void SimMachine::EnableInterrupts() {
 }
 
 uint16_t SimMachine::ReadMemoryWord(uint16_t segment, uint16_t offset) {
-  uint16_t value = (segment == 0 && offset == 0xCC) ? config_.mouseVector : 0;
+  uint16_t value = Pc::ReadMemoryWord(segment, offset);
   if (config_.record) Record("mem " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(value));
   return value;
 }
 
 void SimMachine::MouseDriver(Registers& r) {
   if (config_.record) Record("int33 ax=" + Hex4(r.ax));
-  if (r.ax == 0) r.ax = config_.mouseResetAx;
+  Pc::MouseDriver(r);
 }
 
-bool SimMachine::HeadKeyAvailable() {
+bool SimMachine::FillKeyBuffer() {
+  // A key of the script is typed when the program asks for one, so the
+  // buffer holds at most that key.
+  if (KeysBuffered() > 0) return true;
   while (nextKey_ < config_.keys.size()) {
     const SimKey& k = config_.keys[nextKey_];
     if (k.kind == SimKey::Dump) {
@@ -252,6 +156,12 @@ bool SimMachine::HeadKeyAvailable() {
       if (outputBytes_ < k.amount) return false;
       ++nextKey_;
     } else {
+      ++nextKey_;
+      if (k.kind == SimKey::Break) {
+        TypeBreak();
+      } else {
+        TypeKey(k.word);
+      }
       return true;
     }
   }
@@ -259,29 +169,18 @@ bool SimMachine::HeadKeyAvailable() {
 }
 
 bool SimMachine::KeyWaiting() {
-  if (!HeadKeyAvailable()) return false;
-  if (config_.keys[nextKey_].kind == SimKey::Break) {
-    // Ctrl-Break empties the buffer and leaves the word 0000h in it.
-    breakPending_ = true;
-    ++nextKey_;
-    config_.keys.insert(config_.keys.begin() + static_cast<long>(nextKey_),
-                        SimKey{SimKey::Key, 0, 0});
-  }
-  return true;
+  return FillKeyBuffer();
 }
 
 uint16_t SimMachine::ReadKey() {
   for (;;) {
-    if (KeyWaiting()) return config_.keys[nextKey_++].word;
+    // Through KeyWaiting, which a derived machine may watch.
+    if (KeyWaiting()) return TakeKey();
     if (nextKey_ >= config_.keys.size()) EndRun(false, 0);
     // The program blocks on a read before the awaited output arrived: the
     // held keys become available now.
     ++nextKey_;
   }
-}
-
-bool SimMachine::BreakPending() {
-  return breakPending_;
 }
 
 void SimMachine::Bell() {
@@ -306,20 +205,10 @@ uint8_t SimMachine::PrinterStatus(uint8_t printer) {
 
 int SimMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
   if (config_.record) Record(std::string(forWriting ? "create " : "open ") + name);
-  if (IsPrinterName(name)) {
-    isDevice = true;
-    handle = kPrinterHandle;
-    if (forWriting) outputBytes_ = 0;
-    return 0;
-  }
-  isDevice = false;
-  int fd;
-  int code = OpenDiskFile(name, forWriting, fd);
-  if (code != 0) return code;
-  if (forWriting) outputBytes_ = 0;
-  handle = static_cast<int>(fds_.size());
-  fds_.push_back(fd);
-  return 0;
+  int code = Pc::FileOpen(name, forWriting, handle, isDevice);
+  // A file or the printer opened for writing starts a print run.
+  if (code == 0 && forWriting) outputBytes_ = 0;
+  return code;
 }
 
 void SimMachine::AppendToPrinterFile(const uint8_t* bytes, uint16_t count) {
@@ -336,27 +225,16 @@ void SimMachine::AppendToPrinterFile(const uint8_t* bytes, uint16_t count) {
   }
 }
 
-int SimMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
-  if (handle == kPrinterHandle) {
-    if (config_.printerWritesFail) return kIoDeviceWriteFault;
-    printed_.insert(printed_.end(), bytes, bytes + count);
-    if (!config_.printerFile.empty()) AppendToPrinterFile(bytes, count);
-    outputBytes_ += count;
-    return 0;
-  }
-  if (handle < 0 || static_cast<size_t>(handle) >= fds_.size() || fds_[handle] < 0)
-    return kIoAccessDenied;
-  int code = WriteDiskFile(fds_[handle], bytes, count);
-  if (code == 0) outputBytes_ += count;
-  return code;
+int SimMachine::WritePrinter(int, const uint8_t* bytes, uint16_t count) {
+  if (config_.printerWritesFail) return kIoDeviceWriteFault;
+  printed_.insert(printed_.end(), bytes, bytes + count);
+  if (!config_.printerFile.empty()) AppendToPrinterFile(bytes, count);
+  return 0;
 }
 
-int SimMachine::FileClose(int handle) {
-  if (handle == kPrinterHandle) return 0;
-  if (handle < 0 || static_cast<size_t>(handle) >= fds_.size() || fds_[handle] < 0)
-    return kIoAccessDenied;
-  int code = CloseDiskFile(fds_[handle]);
-  fds_[handle] = -1;
+int SimMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
+  int code = Pc::FileWrite(handle, bytes, count);
+  if (code == 0) outputBytes_ += count;
   return code;
 }
 

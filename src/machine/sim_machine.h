@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/pc.h"
 
-enum class SimAdapter { Vga, Cga, Mono };
+// The simulator's name for the PC's adapter kinds.
+using SimAdapter = VideoAdapter;
 
 class SimMachine;
 
@@ -26,21 +27,15 @@ struct SimKey {
 
 enum class DumpFormat { Text, Attr, Cells };
 
-struct SimConfig {
-  SimAdapter adapter = SimAdapter::Vga;
-  // Which EGA/VGA probe answers: 1 (function 1Ch), 2 (12h/32h), 3 (12h/10h)
-  // or 0 for none. Vga answers the first, Cga none; Mono is never probed.
-  int answeringProbe = -1;  // -1: as the adapter says
+// The PC (adapter, probes, status port, mouse, power-on attribute) and what
+// the simulator adds: the script, the printer, the command tail, the log and
+// where its lines go.
+struct SimConfig : PcConfig {
   std::vector<SimKey> keys;
   uint8_t printerStatus = 0x90;
   bool printerWritesFail = false;  // every write to LPT1 fails as a write fault
   std::string printerFile;         // empty: bytes sent to LPT1 are kept in printed only
   std::string commandTail;
-  // Values that reads of port 3DAh return, in turn and then cycling.
-  std::vector<uint8_t> statusPort = {0x09};
-  uint16_t mouseVector = 0;   // the offset word of interrupt vector 33h
-  uint16_t mouseResetAx = 0;  // what the mouse reset returns in AX
-  uint8_t startAttr = 0x07;   // the attribute of the screen cells at power-on
   // Keep the log of calls (tests that check it). Entries: "int10 ax=.. bx=..
   // cx=.. dx=.." (registers on entry), "in PPPP VV", "out PPPP VV", "cli",
   // "sti", "store SSSS:OOOO WORD", "mem SSSS:OOOO WORD", "int33 ax=..",
@@ -59,7 +54,7 @@ struct SimResult {
   std::string refusal;  // the message of Refuse, if it ended that way
 };
 
-class SimMachine : public Machine {
+class SimMachine : public Pc {
  public:
   explicit SimMachine(SimConfig config);
 
@@ -68,35 +63,22 @@ class SimMachine : public Machine {
   // script does not have. The machine stays the program's machine afterwards.
   SimResult RunPart(const std::function<void()>& body);
 
-  // What the screen shows.
-  uint16_t Segment() const;
-  uint8_t CharAt(int col, int row) const;  // 1-based
-  uint8_t AttrAt(int col, int row) const;
+  // What the screen shows (the cells, cursor and mode are the Pc's).
   std::string RowText(int row) const;  // 80 characters as UTF-8
   std::string Dump(DumpFormat format) const;
-  int CursorColumn() const { return cursorCol_ + 1; }
-  int CursorRowNumber() const { return cursorRow_ + 1; }
-  bool CursorShown() const;
-  bool BrightBackgrounds() const { return brightBackgrounds_; }
-  uint8_t VideoMode() const { return mode_; }
-  uint8_t CursorStart() const { return cursorStart_; }
-  uint8_t CursorEnd() const { return cursorEnd_; }
 
   const std::vector<std::string>& Log() const { return log_; }
   void ClearLog() { log_.clear(); }
   int Bells() const { return bells_; }
   const std::vector<uint16_t>& Delays() const { return delays_; }
   const std::vector<uint8_t>& Printed() const { return printed_; }
-  size_t KeysLeft() const { return config_.keys.size() - nextKey_; }
+  // The script's keys not read yet, those in the keyboard buffer included.
+  size_t KeysLeft() const { return config_.keys.size() - nextKey_ + KeysBuffered(); }
   void AddKeys(const std::vector<SimKey>& keys);
-  uint8_t* Memory() { return memory_; }  // the 4,000 bytes of the screen
-  const uint8_t* Cells() const { return memory_; }
-  SimAdapter Adapter() const { return config_.adapter; }
 
-  // Machine
+  // Machine: the PC's calls, recorded, and what the simulator supplies.
   void VideoBios(Registers& r) override;
   void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
-  uint16_t LoadVideoWord(uint16_t segment, uint16_t offset) override;
   uint8_t PortIn(uint16_t port) override;
   void PortOut(uint16_t port, uint8_t value) override;
   void DisableInterrupts() override;
@@ -105,43 +87,35 @@ class SimMachine : public Machine {
   void MouseDriver(Registers& r) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
-  bool BreakPending() override;
   void Bell() override;
   void Sleep(uint16_t ms) override;
   uint8_t PrinterStatus(uint8_t printer) override;
   int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
   int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
-  int FileClose(int handle) override;
   const char* CommandTail() override { return config_.commandTail.c_str(); }
   void ConsoleEcho(uint8_t) override {}
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Refuse(const char* message) override;
 
+ protected:
+  int WritePrinter(int fd, const uint8_t* bytes, uint16_t count) override;
+
  private:
   void Record(const std::string& entry);
   void Emit(const std::string& line);
-  // Takes the dump and wait-output entries at the head of the script; true
-  // when a key is then available.
-  bool HeadKeyAvailable();
+  // Moves the script's next key into the empty keyboard buffer, taking the
+  // dump and wait-output entries before it; true when a key is then buffered.
+  bool FillKeyBuffer();
   [[noreturn]] void EndRun(bool exited, int code);
   void AppendToPrinterFile(const uint8_t* bytes, uint16_t count);
 
   SimConfig config_;
-  uint8_t memory_[kScreenBytes];
-  uint8_t mode_;
-  int cursorCol_ = 0, cursorRow_ = 0;  // 0-based
-  uint8_t cursorStart_ = 6, cursorEnd_ = 7;
-  bool brightBackgrounds_ = false;
-  uint8_t modeControl_ = 0x29;
   size_t nextKey_ = 0;
-  size_t statusRead_ = 0;
   uint32_t outputBytes_ = 0;  // bytes written to the printer or a file in this print run
-  bool breakPending_ = false;
   bool printerFileFailed_ = false;
   std::vector<std::string> log_;
   int bells_ = 0;
   std::vector<uint16_t> delays_;
   std::vector<uint8_t> printed_;
-  std::vector<int> fds_;  // open file descriptors by handle; -1 = printer
   SimResult result_;
 };

@@ -14,6 +14,8 @@ struct PackRequest {
   bool raw = false;    // the input (or output, when extracting) is the document's bytes
   BlockAttrs attrs;    // for packing
   std::string viewer;  // for packing: the viewer to copy
+  bool html = false;   // for packing: into a copy of the web edition's page instead
+  std::string page;    // for packing with html: the page to copy
   std::string input;   // the document (pack, check) or the viewer (extract)
   std::string output;  // pack, extract
 };

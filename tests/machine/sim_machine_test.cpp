@@ -180,6 +180,13 @@ TEST(SimDump, TextAttrAndCellsFormats) {
   EXPECT_EQ(run->Dump(DumpFormat::Text), text + tail);
   EXPECT_EQ(run->Dump(DumpFormat::Attr), attr + tail);
   EXPECT_EQ(run->Dump(DumpFormat::Cells), text + attr + tail);
+  run->RunPart([&] {
+    Registers r;
+    r.ax = 0x1003;
+    r.bx = 0x0000;  // bright backgrounds
+    run->VideoBios(r);
+  });
+  EXPECT_NE(run->Dump(DumpFormat::Text).find("shown\nbit7 bright\n====="), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -213,182 +220,6 @@ TEST(SimOutputLines, RefuseEndsWithCodeOneAndKeepsTheMessage) {
   EXPECT_EQ(err, "zine80: the block is damaged\n");
   EXPECT_EQ(run.output->substr(run.output->size() - 7), "exit 1\n");
 }
-
-// ---------------------------------------------------------------------------
-// Video: the mode, scrolling, bit 7, stores outside the screen.
-
-struct ModeCase {
-  const char* name;
-  SimAdapter adapter;
-  uint8_t modeAfterSet3;
-  uint16_t segment;
-};
-void PrintTo(const ModeCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class SimVideoMode : public testing::TestWithParam<ModeCase> {};
-
-TEST_P(SimVideoMode, ModeSetClearsAndReadModeReports) {
-  const ModeCase& c = GetParam();
-  SimConfig config;
-  config.adapter = c.adapter;
-  config.startAttr = 0x5A;
-  SimRun run = MakeSim(config);
-  run->RunPart([&] {
-    run->StoreVideoWord(c.segment, 0, 0x1F41);
-    Registers r;
-    r.ax = 0x0200;
-    r.dx = 0x0A0A;
-    run->VideoBios(r);
-    r.ax = 0x0003;
-    run->VideoBios(r);
-    r.ax = 0x0F00;
-    r.bx = 0xFFFF;
-    run->VideoBios(r);
-    EXPECT_EQ(r.Al(), c.modeAfterSet3);
-    EXPECT_EQ(r.Ah(), 80);
-    EXPECT_EQ(r.Bh(), 0);  // page 0
-  });
-  EXPECT_EQ(run->Segment(), c.segment);
-  EXPECT_EQ(run->CharAt(1, 1), ' ');
-  EXPECT_EQ(run->AttrAt(1, 1), 0x07);
-  EXPECT_EQ(run->AttrAt(80, 25), 0x07);
-  EXPECT_EQ(run->CursorColumn(), 1);
-  EXPECT_EQ(run->CursorRowNumber(), 1);
-  EXPECT_TRUE(run->CursorShown());
-}
-
-INSTANTIATE_TEST_SUITE_P(Adapters, SimVideoMode,
-                         testing::Values(ModeCase{"Vga", SimAdapter::Vga, 3, kColourSegment},
-                                         ModeCase{"Cga", SimAdapter::Cga, 3, kColourSegment},
-                                         // A monochrome adapter has only mode 7.
-                                         ModeCase{"Mono", SimAdapter::Mono, 7, kMonoSegment}),
-                         [](const testing::TestParamInfo<ModeCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-TEST(SimVideo, StoresOutsideTheScreenOrOnTheOtherSegmentAreDropped) {
-  SimRun run = MakeSim({});
-  std::string before = run->Dump(DumpFormat::Cells);
-  run->RunPart([&] {
-    run->StoreVideoWord(kMonoSegment, 0, 0x1F41);
-    run->StoreVideoWord(kColourSegment, 3999, 0x1F41);
-    run->StoreVideoWord(kColourSegment, 4000, 0x1F41);
-    EXPECT_EQ(run->LoadVideoWord(kColourSegment, 4000), 0xFFFF);
-    EXPECT_EQ(run->LoadVideoWord(kColourSegment, 0), 0x0720);
-  });
-  EXPECT_EQ(run->Dump(DumpFormat::Cells), before);
-}
-
-struct ScrollCase {
-  const char* name;
-  uint16_t ax;                    // function and line count
-  std::vector<std::string> rows;  // rows 1..5, columns 1..4, after the scroll
-  std::vector<uint8_t> column2;   // the attribute of column 2 in rows 1..5
-};
-void PrintTo(const ScrollCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class SimScroll : public testing::TestWithParam<ScrollCase> {};
-
-// Rows 1..5 hold "1111".."5555" in columns 1..4; the window is columns 2..3,
-// rows 2..4 (0-based CX = 0101h, DX = 0302h), filled in attribute 2Fh.
-TEST_P(SimScroll, MovesOnlyTheWindow) {
-  const ScrollCase& c = GetParam();
-  SimRun run = MakeSim({});
-  run->RunPart([&] {
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 4; ++col)
-        run->StoreVideoWord(kColourSegment, static_cast<uint16_t>(row * 160 + col * 2),
-                            static_cast<uint16_t>(0x0700 | ('1' + row)));
-    Registers r;
-    r.ax = c.ax;
-    r.bx = 0x2F00;
-    r.cx = 0x0101;
-    r.dx = 0x0302;
-    run->VideoBios(r);
-  });
-  for (int row = 1; row <= 5; ++row) {
-    std::string shown;
-    for (int col = 1; col <= 4; ++col) shown += static_cast<char>(run->CharAt(col, row));
-    EXPECT_EQ(shown, c.rows[row - 1]) << "row " << row;
-    EXPECT_EQ(run->AttrAt(2, row), c.column2[row - 1]) << "row " << row;
-    EXPECT_EQ(run->AttrAt(4, row), 0x07) << "row " << row;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Functions, SimScroll,
-                         testing::Values(ScrollCase{"UpOne",
-                                                    0x0601,
-                                                    {"1111", "2332", "3443", "4  4", "5555"},
-                                                    {0x07, 0x07, 0x07, 0x2F, 0x07}},
-                                         ScrollCase{"DownOne",
-                                                    0x0701,
-                                                    {"1111", "2  2", "3223", "4334", "5555"},
-                                                    {0x07, 0x2F, 0x07, 0x07, 0x07}},
-                                         ScrollCase{"UpAllWithZero",
-                                                    0x0600,
-                                                    {"1111", "2  2", "3  3", "4  4", "5555"},
-                                                    {0x07, 0x2F, 0x2F, 0x2F, 0x07}},
-                                         ScrollCase{"DownMoreThanHeight",
-                                                    0x0709,
-                                                    {"1111", "2  2", "3  3", "4  4", "5555"},
-                                                    {0x07, 0x2F, 0x2F, 0x2F, 0x07}}),
-                         [](const testing::TestParamInfo<ScrollCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-struct Bit7Case {
-  const char* name;
-  SimAdapter adapter;
-  int answeringProbe;
-  bool viaBios;  // 10h/03h; else port 3D8h
-  bool switches;
-};
-void PrintTo(const Bit7Case& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class SimBit7 : public testing::TestWithParam<Bit7Case> {};
-
-TEST_P(SimBit7, BrightBackgroundsFollowTheAdaptersOwnSwitch) {
-  const Bit7Case& c = GetParam();
-  SimConfig config;
-  config.adapter = c.adapter;
-  config.answeringProbe = c.answeringProbe;
-  SimRun run = MakeSim(config);
-  auto set = [&](bool bright) {
-    run->RunPart([&] {
-      if (c.viaBios) {
-        Registers r;
-        r.ax = 0x1003;
-        r.bx = bright ? 0x0000 : 0x0001;
-        run->VideoBios(r);
-      } else {
-        run->PortOut(0x3D8, bright ? 0x09 : 0x29);
-      }
-    });
-  };
-  set(true);
-  EXPECT_EQ(run->BrightBackgrounds(), c.switches);
-  EXPECT_NE(run->Dump(DumpFormat::Text).find(c.switches ? "bit7 bright" : "bit7 blink"),
-            std::string::npos);
-  set(false);
-  EXPECT_FALSE(run->BrightBackgrounds());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Adapters, SimBit7,
-    testing::Values(Bit7Case{"VgaBios", SimAdapter::Vga, -1, true, true},
-                    Bit7Case{"VgaPortDoesNothing", SimAdapter::Vga, -1, false, false},
-                    Bit7Case{"CgaPort", SimAdapter::Cga, -1, false, true},
-                    Bit7Case{"CgaBiosDoesNothing", SimAdapter::Cga, -1, true, false},
-                    Bit7Case{"EgaAnsweringThirdProbe", SimAdapter::Vga, 3, true, true},
-                    Bit7Case{"MonoBios", SimAdapter::Mono, -1, true, false},
-                    Bit7Case{"MonoPort", SimAdapter::Mono, -1, false, false}),
-    [](const testing::TestParamInfo<Bit7Case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The printer and files.

@@ -13,16 +13,12 @@
 #include <cstring>
 
 #include "machine/cp437.h"
-#include "machine/posix_files.h"
 #include "machine/terminal/printer_port.h"
 #include "machine/terminal/raw_terminal.h"
-#include "machine/video_bios.h"
 
 namespace {
 
-constexpr size_t kKeyQueueLimit = 256;
 constexpr size_t kEchoLimit = 4096;
-constexpr uint16_t kBlankCell = 0x0720;
 
 int64_t NowUs() {
   timespec t;
@@ -42,6 +38,14 @@ int TimeoutFromEnvironment(const char* text, int fallback) {
   return static_cast<int>(value);
 }
 
+// A VGA in 80 x 25 colour text, or a monochrome adapter when the terminal
+// shows no colours.
+PcConfig PcFor(ColourDepth depth) {
+  PcConfig config;
+  config.adapter = depth == ColourDepth::Monochrome ? VideoAdapter::Mono : VideoAdapter::Vga;
+  return config;
+}
+
 }  // namespace
 
 TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
@@ -59,18 +63,10 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
 }
 
 TerminalMachine::TerminalMachine(TerminalOptions options)
-    : options_(std::move(options)),
+    : Pc(PcFor(options.depth)),
+      options_(std::move(options)),
       renderer_(options_.depth,
-                [this](const char* bytes, size_t count) { SendFrame(bytes, count); }) {
-  // A monochrome adapter has mode 7 only, and its own cursor lines.
-  mode_ = Mono() ? 7 : 3;
-  cursorStart_ = Mono() ? 11 : 6;
-  cursorEnd_ = Mono() ? 12 : 7;
-  for (int i = 0; i < kScreenBytes; i += 2) {
-    memory_[i] = ' ';
-    memory_[i + 1] = 0x07;
-  }
-}
+                [this](const char* bytes, size_t count) { SendFrame(bytes, count); }) {}
 
 TerminalMachine::~TerminalMachine() {
   RestoreTerminal();
@@ -125,11 +121,11 @@ void TerminalMachine::Present() {
     EnterScreen();
   }
   ScreenImage image;
-  image.cells = memory_;
-  image.cursorCol = cursorCol_;
-  image.cursorRow = cursorRow_;
-  image.cursorVisible = !(cursorStart_ & 0x20) && cursorStart_ <= cursorEnd_;
-  image.blinkEnabled = blinkEnabled_;
+  image.cells = Cells();
+  image.cursorCol = CursorColumn() - 1;
+  image.cursorRow = CursorRowNumber() - 1;
+  image.cursorVisible = CursorShown();
+  image.blinkEnabled = !BrightBackgrounds();
   renderer_.Present(image);
 }
 
@@ -164,12 +160,9 @@ void TerminalMachine::End(int code) {
 void TerminalMachine::QueueKeys() {
   for (uint16_t word : decoded_) {
     if (word == kBreakWord) {
-      // Ctrl-Break empties the keyboard buffer and leaves 0000h in it.
-      keys_.clear();
-      keys_.push_back(kBreakWord);
-      breakPending_ = true;
-    } else if (keys_.size() < kKeyQueueLimit) {
-      keys_.push_back(word);
+      TypeBreak();
+    } else {
+      TypeKey(word);
     }
   }
   decoded_.clear();
@@ -231,16 +224,15 @@ bool TerminalMachine::KeyWaiting() {
   HandleEvents();
   Present();
   WaitForInput(0);
-  return !keys_.empty();
+  return KeysBuffered() > 0;
 }
 
 uint16_t TerminalMachine::ReadKey() {
   for (;;) {
     HandleEvents();
     Present();
-    if (!keys_.empty()) {
-      uint16_t word = keys_.front();
-      keys_.pop_front();
+    if (KeysBuffered() > 0) {
+      uint16_t word = TakeKey();
       echo_.clear();
       return word;
     }
@@ -268,142 +260,35 @@ void TerminalMachine::Sleep(uint16_t ms) {
 
 // --- Video -----------------------------------------------------------------
 
-void TerminalMachine::ScrollWindow(const Registers& r, bool up) {
-  ScrollArea area;
-  if (!ScrollCells(memory_, r, up, area)) return;
+void TerminalMachine::VideoBios(Registers& r) {
+  Start();
+  // What the console wrote before a mode set is off the screen.
+  if (r.Ah() == 0x00) echo_.clear();
+  Pc::VideoBios(r);
+}
+
+void TerminalMachine::RowsScrolled(const ScrollArea& area, bool up) {
   // A one-line scroll of whole rows is what the terminal can do itself.
   if (area.lines == 1 && area.left == 0 && area.right == 79) {
     renderer_.ScrollRows(area.top, area.bottom, up);
   }
-  renderer_.MarkChanged();
 }
 
-void TerminalMachine::VideoBios(Registers& r) {
-  Start();
-  switch (r.Ah()) {
-    case 0x00:  // set mode: the screen is cleared, bit 7 blinks again
-      mode_ = Mono() ? 7 : 3;
-      for (int i = 0; i < kScreenBytes; i += 2) {
-        memory_[i] = static_cast<uint8_t>(kBlankCell & 0xFF);
-        memory_[i + 1] = static_cast<uint8_t>(kBlankCell >> 8);
-      }
-      cursorCol_ = cursorRow_ = 0;
-      cursorStart_ = Mono() ? 11 : 6;
-      cursorEnd_ = Mono() ? 12 : 7;
-      blinkEnabled_ = true;
-      echo_.clear();
-      renderer_.MarkChanged();
-      break;
-    case 0x01:  // cursor shape
-      cursorStart_ = r.Ch();
-      cursorEnd_ = r.Cl();
-      renderer_.MarkChanged();
-      break;
-    case 0x02:  // cursor position
-      if (r.Dh() < 25 && r.Dl() < 80) {
-        cursorRow_ = r.Dh();
-        cursorCol_ = r.Dl();
-        renderer_.MarkChanged();
-      }
-      break;
-    case 0x03:  // read cursor position and shape
-      r.dx = static_cast<uint16_t>((cursorRow_ << 8) | cursorCol_);
-      r.cx = static_cast<uint16_t>((cursorStart_ << 8) | cursorEnd_);
-      break;
-    case 0x06:
-    case 0x07:
-      ScrollWindow(r, r.Ah() == 0x06);
-      break;
-    case 0x08:
-      // A terminal cannot be read back: the BIOS answer of a fresh screen.
-      r.ax = kBlankCell;
-      break;
-    case 0x0F:
-      r.ax = static_cast<uint16_t>((80 << 8) | mode_);
-      r.bx = r.bx & 0x00FF;  // page 0
-      break;
-    case 0x10:
-      if (!Mono() && r.Al() == 0x03) {
-        blinkEnabled_ = r.Bl() != 0;
-        renderer_.MarkChanged();
-      }
-      break;
-    case 0x12:
-      // A VGA answers the EGA/VGA functions; a monochrome adapter does not.
-      if (Mono()) break;
-      if (r.Bl() == 0x32) r.SetAl(0x12);
-      if (r.Bl() == 0x10) {
-        r.bx = 0x0003;  // colour monitor, 256 KB
-        r.cx = 0x0009;
-      }
-      break;
-    case 0x1C:
-      if (!Mono()) r.SetAl(0x1C);
-      break;
-    default:
-      break;
-  }
-}
-
-void TerminalMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  if (segment != Segment() || offset >= kScreenBytes - 1) return;
-  uint8_t ch = static_cast<uint8_t>(word & 0xFF), attr = static_cast<uint8_t>(word >> 8);
-  if (memory_[offset] == ch && memory_[offset + 1] == attr) return;
-  memory_[offset] = ch;
-  memory_[offset + 1] = attr;
-  renderer_.MarkChanged();
-}
-
-uint16_t TerminalMachine::LoadVideoWord(uint16_t segment, uint16_t offset) {
-  if (segment != Segment() || offset >= kScreenBytes - 1) return 0xFFFF;
-  return static_cast<uint16_t>(memory_[offset] | (memory_[offset + 1] << 8));
-}
-
-uint8_t TerminalMachine::PortIn(uint16_t port) {
-  // The CGA status port as a VGA answers it: display enable and vertical
-  // retrace, so that nothing ever waits.
-  if (port == 0x3DA) return 0x09;
-  return 0xFF;
-}
-
-void TerminalMachine::PortOut(uint16_t, uint8_t) {}
-
-uint16_t TerminalMachine::ReadMemoryWord(uint16_t, uint16_t) {
-  // No mouse driver: interrupt vector 33h is empty.
-  return 0;
-}
-
-void TerminalMachine::MouseDriver(Registers&) {}
-
-// --- Printer and files -----------------------------------------------------
+// --- Printer -----------------------------------------------------------------
 
 uint8_t TerminalMachine::PrinterStatus(uint8_t printer) {
   if (printer != 0) return kPrinterError;
   return PrinterStatusAt(options_.printerPath);
 }
 
-int TerminalMachine::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
-  OpenFile file;
-  if (IsPrinterName(name)) {
-    isDevice = true;
-    file.printer = true;
-    if (forWriting) {
-      file.fd = open(options_.printerPath.c_str(),
-                     O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (file.fd < 0) return kIoDeviceNotReady;
-    }
-  } else {
-    isDevice = false;
-    int code = OpenDiskFile(name, forWriting, file.fd);
-    if (code != 0) return code;
-  }
-  file.open = true;
-  handle = static_cast<int>(files_.size());
-  files_.push_back(file);
-  return 0;
+int TerminalMachine::OpenPrinter(bool forWriting, int& fd) {
+  fd = -1;
+  if (!forWriting) return 0;
+  fd = open(options_.printerPath.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return fd < 0 ? kIoDeviceNotReady : 0;
 }
 
-int TerminalMachine::PrinterWrite(int fd, const uint8_t* bytes, uint16_t count) {
+int TerminalMachine::WritePrinter(int fd, const uint8_t* bytes, uint16_t count) {
   // Like the BIOS printer timeout: a printer that takes nothing for this long
   // is off line, and the bytes not sent are lost.
   int64_t until = NowMs() + options_.printerTimeoutMs;
@@ -429,27 +314,9 @@ int TerminalMachine::PrinterWrite(int fd, const uint8_t* bytes, uint16_t count) 
   return 0;
 }
 
-int TerminalMachine::FileWrite(int handle, const uint8_t* bytes, uint16_t count) {
-  if (handle < 0 || static_cast<size_t>(handle) >= files_.size() || !files_[handle].open ||
-      files_[handle].fd < 0) {
-    return kIoAccessDenied;
-  }
-  const OpenFile& file = files_[handle];
-  if (file.printer) return PrinterWrite(file.fd, bytes, count);
-  return WriteDiskFile(file.fd, bytes, count);
-}
-
-int TerminalMachine::FileClose(int handle) {
-  if (handle < 0 || static_cast<size_t>(handle) >= files_.size() || !files_[handle].open) {
-    return kIoAccessDenied;
-  }
-  OpenFile& file = files_[handle];
-  file.open = false;
-  if (file.fd < 0) return 0;
-  int fd = file.fd;
-  file.fd = -1;
-  if (file.printer) return close(fd) == 0 ? 0 : kIoDeviceWriteFault;
-  return CloseDiskFile(fd);
+int TerminalMachine::ClosePrinter(int fd) {
+  if (fd < 0) return 0;
+  return close(fd) == 0 ? 0 : kIoDeviceWriteFault;
 }
 
 // --- Program ---------------------------------------------------------------

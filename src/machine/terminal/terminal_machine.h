@@ -7,11 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/pc.h"
 #include "machine/terminal/key_decoder.h"
 #include "machine/terminal/terminal_renderer.h"
 
@@ -29,43 +28,30 @@ struct TerminalOptions {
 // ZINE80_PRINTER_TIMEOUT_MS.
 TerminalOptions OptionsFromEnvironment(int argc, char** argv);
 
-class TerminalMachine : public Machine {
+class TerminalMachine : public Pc {
  public:
   explicit TerminalMachine(TerminalOptions options);
   ~TerminalMachine() override;
 
   void VideoBios(Registers& r) override;
-  void StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) override;
-  uint16_t LoadVideoWord(uint16_t segment, uint16_t offset) override;
-  uint8_t PortIn(uint16_t port) override;
-  void PortOut(uint16_t port, uint8_t value) override;
-  void DisableInterrupts() override {}
-  void EnableInterrupts() override {}
-  uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset) override;
-  void MouseDriver(Registers& r) override;
   bool KeyWaiting() override;
   uint16_t ReadKey() override;
-  bool BreakPending() override { return breakPending_; }
   void Bell() override;
   void Sleep(uint16_t ms) override;
   uint8_t PrinterStatus(uint8_t printer) override;
-  int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
-  int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
-  int FileClose(int handle) override;
   const char* CommandTail() override { return options_.commandTail.c_str(); }
   void ConsoleEcho(uint8_t byte) override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Refuse(const char* message) override;
 
- private:
-  struct OpenFile {
-    int fd = -1;
-    bool printer = false;
-    bool open = false;
-  };
+ protected:
+  void ScreenChanged() override { renderer_.MarkChanged(); }
+  void RowsScrolled(const ScrollArea& area, bool up) override;
+  int OpenPrinter(bool forWriting, int& fd) override;
+  int WritePrinter(int fd, const uint8_t* bytes, uint16_t count) override;
+  int ClosePrinter(int fd) override;
 
-  bool Mono() const { return options_.depth == ColourDepth::Monochrome; }
-  uint16_t Segment() const { return Mono() ? kMonoSegment : kColourSegment; }
+ private:
   // Borrows the terminal on first use (raw mode, signals, size).
   void Start();
   // Sends what changed to the terminal.
@@ -82,8 +68,6 @@ class TerminalMachine : public Machine {
   void WaitForInput(int timeoutMs, int extraFd = -1);
   void ReadInput();
   void QueueKeys();
-  void ScrollWindow(const Registers& r, bool up);
-  int PrinterWrite(int fd, const uint8_t* bytes, uint16_t count);
   [[noreturn]] void End(int code);
 
   TerminalOptions options_;
@@ -92,18 +76,9 @@ class TerminalMachine : public Machine {
   bool screenShown_ = false;
   bool terminalLost_ = false;
 
-  uint8_t memory_[kScreenBytes];
-  uint8_t mode_;
-  int cursorCol_ = 0, cursorRow_ = 0;
-  uint8_t cursorStart_, cursorEnd_;
-  bool blinkEnabled_ = true;
-
   KeyDecoder decoder_;
   std::vector<uint16_t> decoded_;
-  std::deque<uint16_t> keys_;
-  bool breakPending_ = false;
   int64_t lastInputMs_ = 0;
 
   std::string echo_;  // console text since the last key read or mode set
-  std::vector<OpenFile> files_;
 };
