@@ -16,6 +16,7 @@
 #include "machine/posix_files.h"
 #include "machine/terminal/printer_port.h"
 #include "machine/terminal/raw_terminal.h"
+#include "machine/terminal/terminfo.h"
 #include "machine/video_bios.h"
 
 namespace {
@@ -50,8 +51,12 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
     if (i > 1) options.commandTail += ' ';
     options.commandTail += argv[i];
   }
-  options.depth =
-      ChooseColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
+  const char* term = std::getenv("TERM");
+  TerminalFacts facts = LookUpTerminfo(term, std::getenv("TERMINFO"), std::getenv("HOME"),
+                                       std::getenv("TERMINFO_DIRS"));
+  options.depth = ChooseColourDepth(std::getenv("COLORTERM"), term, std::getenv("NO_COLOR"),
+                                    facts.known, facts.colours);
+  options.backColourErase = facts.backColourErase;
   options.printerPath = PrinterPath(std::getenv("ZINE80_PRINTER"));
   options.printerTimeoutMs =
       TimeoutFromEnvironment(std::getenv("ZINE80_PRINTER_TIMEOUT_MS"), options.printerTimeoutMs);
@@ -60,12 +65,11 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
 
 TerminalMachine::TerminalMachine(TerminalOptions options)
     : options_(std::move(options)),
-      renderer_(options_.depth,
+      renderer_(options_.depth, options_.backColourErase,
                 [this](const char* bytes, size_t count) { SendFrame(bytes, count); }) {
-  // A monochrome adapter has mode 7 only, and its own cursor lines.
-  mode_ = Mono() ? 7 : 3;
-  cursorStart_ = Mono() ? 11 : 6;
-  cursorEnd_ = Mono() ? 12 : 7;
+  mode_ = 3;
+  cursorStart_ = 6;
+  cursorEnd_ = 7;
   for (int i = 0; i < kScreenBytes; i += 2) {
     memory_[i] = ' ';
     memory_[i + 1] = 0x07;
@@ -163,7 +167,15 @@ void TerminalMachine::End(int code) {
 
 void TerminalMachine::QueueKeys() {
   for (uint16_t word : decoded_) {
-    if (word == kBreakWord) {
+    if (word == kRedrawWord) {
+      // Another program wrote to the terminal: all of it anew.
+      renderer_.Invalidate();
+    } else if (renderer_.TooSmall() && word == kEscWord) {
+      // Esc leaves from the notice at once, wherever the program stands.
+      End(0);
+    } else if (renderer_.TooSmall() && word != kBreakWord) {
+      // Nobody can see what a key would do.
+    } else if (word == kBreakWord) {
       // Ctrl-Break empties the keyboard buffer and leaves 0000h in it.
       keys_.clear();
       keys_.push_back(kBreakWord);
@@ -282,14 +294,14 @@ void TerminalMachine::VideoBios(Registers& r) {
   Start();
   switch (r.Ah()) {
     case 0x00:  // set mode: the screen is cleared, bit 7 blinks again
-      mode_ = Mono() ? 7 : 3;
+      mode_ = 3;
       for (int i = 0; i < kScreenBytes; i += 2) {
         memory_[i] = static_cast<uint8_t>(kBlankCell & 0xFF);
         memory_[i + 1] = static_cast<uint8_t>(kBlankCell >> 8);
       }
       cursorCol_ = cursorRow_ = 0;
-      cursorStart_ = Mono() ? 11 : 6;
-      cursorEnd_ = Mono() ? 12 : 7;
+      cursorStart_ = 6;
+      cursorEnd_ = 7;
       blinkEnabled_ = true;
       echo_.clear();
       renderer_.MarkChanged();
@@ -323,14 +335,13 @@ void TerminalMachine::VideoBios(Registers& r) {
       r.bx = r.bx & 0x00FF;  // page 0
       break;
     case 0x10:
-      if (!Mono() && r.Al() == 0x03) {
+      if (r.Al() == 0x03) {
         blinkEnabled_ = r.Bl() != 0;
         renderer_.MarkChanged();
       }
       break;
     case 0x12:
-      // A VGA answers the EGA/VGA functions; a monochrome adapter does not.
-      if (Mono()) break;
+      // A VGA answers the EGA/VGA functions.
       if (r.Bl() == 0x32) r.SetAl(0x12);
       if (r.Bl() == 0x10) {
         r.bx = 0x0003;  // colour monitor, 256 KB
@@ -338,7 +349,7 @@ void TerminalMachine::VideoBios(Registers& r) {
       }
       break;
     case 0x1C:
-      if (!Mono()) r.SetAl(0x1C);
+      r.SetAl(0x1C);
       break;
     default:
       break;
@@ -421,6 +432,7 @@ int TerminalMachine::PrinterWrite(int fd, const uint8_t* bytes, uint16_t count) 
       // Keys typed meanwhile are queued, so that Esc cancels at the next
       // keyboard test.
       HandleEvents();
+      Present();
       WaitForInput(static_cast<int>(left), fd);
       continue;
     }
