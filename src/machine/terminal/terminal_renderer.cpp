@@ -283,21 +283,22 @@ void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
   if (scrollCount_ == 0) return;
   // The rows a scroll brings in are blank in the background of the look in
   // force (on a wider terminal, across the surround too, which must keep
-  // the terminal's own background). A look whose erase shows the first
-  // freed row's first cell saves erasing it.
-  if (!(lookKnown_ && EraseShows(look_) && (fullWidth_ || look_.bg < 0))) {
-    for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
-      if (shown_[i] != kFreed) continue;
-      CellLook look = Look(image.cells[i * 2 + 1], i / kScreenCols);
-      if (EraseShows(look) && (fullWidth_ || look.bg < 0)) {
-        SetLook(look);
-      } else if (!fullWidth_) {
-        SetLook(CellLook{});
-      }
-      break;
+  // the terminal's own background). The look of the first freed row's
+  // first cell, when an erase shows it, saves writing the blanks.
+  auto fits = [this](const CellLook& look) {
+    return EraseShows(look) && (fullWidth_ || look.bg < 0);
+  };
+  for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
+    if (shown_[i] != kFreed) continue;
+    CellLook look = Look(image.cells[i * 2 + 1], i / kScreenCols);
+    if (fits(look)) {
+      SetLook(look);
+    } else if (!(lookKnown_ && fits(look_))) {
+      SetLook(CellLook{});
     }
+    break;
   }
-  bool blank = lookKnown_ && EraseShows(look_) && (fullWidth_ || look_.bg < 0);
+  bool blank = lookKnown_ && fits(look_);
   for (int i = 0; i < scrollCount_; ++i) {
     const Scroll& s = scrolls_[i];
     SetRegion(s.top, s.bottom);
