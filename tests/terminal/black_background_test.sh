@@ -10,6 +10,7 @@ cases=(
   "TERM=xterm|16 colours"
   "TERM=xterm-256color|256 colours"
   "COLORTERM=truecolor|24-bit colour"
+  "TERM=no-such-terminal|an unknown terminal (16 colours, spaces for erasing)"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r environment depth <<<"$entry"
