@@ -11,8 +11,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: zine80 [COLOUR]\n"
     "Shows the magazine issue this program carries on an 80 x 25 text screen.\n"
-    "The terminal needs 80 x 24 cells or more (at 80 x 24 the title row goes to\n"
-    "the window title).\n"
+    "The terminal needs 80 x 24 cells or more (at 80 x 24 the title row is left\n"
+    "out; the window title always shows the issue's title).\n"
     "\n"
     "COLOUR is a colour scheme 0..18; any other word is refused with\n"
     "\"Valid colours 0..18\".\n"

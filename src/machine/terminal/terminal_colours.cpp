@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "machine/terminal/terminal_sequences.h"
+
 namespace {
 
 constexpr uint32_t kVgaPalette[16] = {
@@ -144,7 +146,7 @@ void AppendSgr(std::string& out, bool fromKnown, const CellLook& from, const Cel
   if (base.fg != to.fg) AppendColour(params, to.fg, true, depth);
   if (base.bg != to.bg) AppendColour(params, to.bg, false, depth);
   if (params.empty()) return;
-  out += "\x1b[";
+  out += seq::kCsi;
   out += params;
   out += 'm';
 }

@@ -499,7 +499,7 @@ void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
   // What a row costs to send, roughly: the bytes of its glyphs up to its
   // last non-blank cell. Blank rows cost nothing and are left out.
   int cost[kScreenRows], first[kScreenRows];
-  bool same[kScreenRows];
+  bool same[kScreenRows] = {};
   int changed = 0;
   for (int row = firstRow_; row < kScreenRows; ++row) {
     same[row] = FirstDifference(image, row) < 0;
