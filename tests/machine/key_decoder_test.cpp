@@ -206,6 +206,13 @@ const std::vector<KeyCase> kKeyCases = {
     {"Alt-Up (Meta prefix)", "\x1b\x1b[A", 0x9800},
     {"Alt-F1 (Meta prefix)", "\x1b\x1bOP", 0x6800},
     {"Alt-PgDn (Meta prefix)", "\x1b\x1b[6~", 0xA100},
+    // Alt-Left, the viewer's Back, in every form a terminal sends it.
+    {"Alt-Left (Meta prefix)", "\x1b\x1b[D", 0x9B00},
+    {"Alt-Left (Meta prefix, application mode)", "\x1b\x1bOD", 0x9B00},
+    {"Alt-Left (SS3 m)", "\x1bO3D", 0x9B00},
+    {"Alt-Left (CSI m)", "\x1b[3D", 0x9B00},
+    {"Alt-Left (old VTE)", "\x1bO1;3D", 0x9B00},
+    {"Meta-Left", "\x1b[1;9D", 0x9B00},
     // Single bytes.
     {"Enter", "\r", 0x1C0D},
     {"Keypad Enter (application keypad)", "\x1bOM", 0x1C0D},
@@ -218,6 +225,7 @@ const std::vector<KeyCase> kKeyCases = {
     {"A", "A", 0x1E41},
     {"Ctrl-A", "\x01", 0x1E01},
     {"Ctrl-J", "\n", 0x240A},
+    {"Ctrl-L, which the terminal PC keeps for its repaint", "\x0c", kRedrawWord},
     {"Ctrl-2", std::string(1, '\0'), 0x0300},
     {"Ctrl-C is Ctrl-Break", "\x03", kBreakWord},
     // Alt + a character: ESC and the character.

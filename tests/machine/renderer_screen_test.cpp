@@ -26,14 +26,20 @@ struct ModelCell {
 };
 
 // The terminal, as far as the renderer's sequences go.
+// Of `cols` x `rows` cells; with back-colour-erase, erases and scrolls fill
+// with the current background, else with the default one.
 class TerminalModel {
  public:
-  TerminalModel() {
+  TerminalModel(int cols, int rows, bool backColourErase)
+      : cols_(cols), rows_(rows), bce_(backColourErase), cells_(static_cast<size_t>(cols * rows)) {
     // Anything never drawn shows as '#'.
     for (ModelCell& c : cells_) c = {"#", CellLook{}};
+    bottom_ = rows - 1;
   }
 
-  const ModelCell& At(int col, int row) const { return cells_[row * kScreenCols + col]; }
+  const ModelCell& At(int col, int row) const {
+    return cells_[static_cast<size_t>(row * cols_ + col)];
+  }
 
   // Feeds a frame; false (with `error` set) on a sequence the model does not know.
   bool Feed(const std::string& bytes, std::string& error) {
@@ -48,6 +54,12 @@ class TerminalModel {
           if (end >= bytes.size()) return Fail(error, "an unfinished CSI");
           if (!Csi(bytes.substr(i + 2, end - i - 2), bytes[end], error)) return false;
           i = end + 1;
+        } else if (next == ']') {
+          // An operating system command (the window title), up to ST.
+          size_t end = bytes.find("\x1b\\", i);
+          if (end == std::string::npos) return Fail(error, "an unfinished OSC");
+          title_ = bytes.substr(i + 4, end - i - 4);
+          i = end + 2;
         } else if (next == '7') {
           saved_ = {col_, row_, look_};
           i += 2;
@@ -72,7 +84,7 @@ class TerminalModel {
       } else if (b == '\n') {
         if (row_ == bottom_) {
           Scroll(true);
-        } else if (row_ < kScreenRows - 1) {
+        } else if (row_ < rows_ - 1) {
           ++row_;
         }
         ++i;
@@ -85,15 +97,19 @@ class TerminalModel {
         return Fail(error, "control byte " + std::to_string(b));
       } else {
         size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        cells_[row_ * kScreenCols + col_] = {bytes.substr(i, n), look_};
-        if (col_ < kScreenCols - 1) ++col_;  // no auto-wrap: the last column keeps the cursor
+        Cell(col_, row_) = {bytes.substr(i, n), look_};
+        if (col_ < cols_ - 1) ++col_;  // no auto-wrap: the last column keeps the cursor
         i += n;
       }
     }
     return true;
   }
 
+  const std::string& Title() const { return title_; }
+
  private:
+  ModelCell& Cell(int col, int row) { return cells_[static_cast<size_t>(row * cols_ + col)]; }
+
   static bool Fail(std::string& error, const std::string& what) {
     error = "the model does not know " + what;
     return false;
@@ -116,21 +132,21 @@ class TerminalModel {
 
   ModelCell Blank() const {
     CellLook look;
-    look.bg = look_.bg;
+    if (bce_) look.bg = look_.bg;
     return {" ", look};
   }
 
   void Scroll(bool up) {
     if (up) {
       for (int r = top_; r < bottom_; ++r) {
-        for (int c = 0; c < kScreenCols; ++c) cells_[r * 80 + c] = cells_[(r + 1) * 80 + c];
+        for (int c = 0; c < cols_; ++c) Cell(c, r) = Cell(c, r + 1);
       }
-      for (int c = 0; c < kScreenCols; ++c) cells_[bottom_ * 80 + c] = Blank();
+      for (int c = 0; c < cols_; ++c) Cell(c, bottom_) = Blank();
     } else {
       for (int r = bottom_; r > top_; --r) {
-        for (int c = 0; c < kScreenCols; ++c) cells_[r * 80 + c] = cells_[(r - 1) * 80 + c];
+        for (int c = 0; c < cols_; ++c) Cell(c, r) = Cell(c, r - 1);
       }
-      for (int c = 0; c < kScreenCols; ++c) cells_[top_ * 80 + c] = Blank();
+      for (int c = 0; c < cols_; ++c) Cell(c, top_) = Blank();
     }
   }
 
@@ -149,11 +165,9 @@ class TerminalModel {
       int p = params[i] < 0 ? 0 : params[i];
       if (p == 0) look_ = CellLook{};
       if (p == 1) look_.bold = true;
-      if (p == 4) look_.underline = true;
       if (p == 5) look_.blink = true;
       if (p == 7) look_.reverse = true;
       if (p == 22) look_.bold = false;
-      if (p == 24) look_.underline = false;
       if (p == 25) look_.blink = false;
       if (p == 27) look_.reverse = false;
       if (p >= 30 && p <= 37) look_.fg = static_cast<int8_t>(VgaOf(p - 30, false));
@@ -167,6 +181,16 @@ class TerminalModel {
         (p == 38 ? look_.fg : look_.bg) = vga;
         i += 2;
       }
+      if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
+        uint32_t rgb =
+            static_cast<uint32_t>(params[i + 2] << 16 | params[i + 3] << 8 | params[i + 4]);
+        int8_t vga = -2;
+        for (int n = 0; n < 16; ++n) {
+          if (VgaRgb(n) == rgb) vga = static_cast<int8_t>(n);
+        }
+        (p == 38 ? look_.fg : look_.bg) = vga;
+        i += 4;
+      }
     }
   }
 
@@ -176,17 +200,17 @@ class TerminalModel {
     int n = p[0] <= 0 ? 1 : p[0];
     switch (final) {
       case 'H':
-        row_ = std::min(n, kScreenRows) - 1;
-        col_ = std::min(p.size() > 1 && p[1] > 0 ? p[1] : 1, kScreenCols) - 1;
+        row_ = std::min(n, rows_) - 1;
+        col_ = std::min(p.size() > 1 && p[1] > 0 ? p[1] : 1, cols_) - 1;
         break;
       case 'A':
         row_ = std::max(row_ - n, row_ >= top_ ? top_ : 0);
         break;
       case 'B':
-        row_ = std::min(row_ + n, row_ <= bottom_ ? bottom_ : kScreenRows - 1);
+        row_ = std::min(row_ + n, row_ <= bottom_ ? bottom_ : rows_ - 1);
         break;
       case 'C':
-        col_ = std::min(col_ + n, kScreenCols - 1);
+        col_ = std::min(col_ + n, cols_ - 1);
         break;
       case 'D':
         col_ = std::max(col_ - n, 0);
@@ -197,16 +221,18 @@ class TerminalModel {
         break;
       case 'K':
         if (p[0] > 0) return Fail(error, "EL " + text);
-        for (int c = col_; c < kScreenCols; ++c) cells_[row_ * kScreenCols + c] = Blank();
+        for (int c = col_; c < cols_; ++c) Cell(c, row_) = Blank();
         break;
       case 'r':
         top_ = p[0] > 0 ? p[0] - 1 : 0;
-        bottom_ = p.size() > 1 && p[1] > 0 ? p[1] - 1 : kScreenRows - 1;
+        bottom_ = p.size() > 1 && p[1] > 0 ? p[1] - 1 : rows_ - 1;
         row_ = col_ = 0;
         break;
       case 'm':
         Sgr(p);
         break;
+      case 't':
+        break;  // the title stack
       default:
         return Fail(error, std::string("CSI ") + text + final);
     }
@@ -218,51 +244,68 @@ class TerminalModel {
     CellLook look;
   };
 
-  ModelCell cells_[kScreenCols * kScreenRows];
+  int cols_, rows_;
+  bool bce_;
+  std::vector<ModelCell> cells_;
+  std::string title_;
   int col_ = 0, row_ = 0;
-  int top_ = 0, bottom_ = kScreenRows - 1;
+  int top_ = 0, bottom_ = 0;
   CellLook look_;
   Saved saved_;
 };
 
+// The attribute most cells of the text rows carry: the text's, by which
+// looks without colour are chosen.
+uint8_t TextAttr(const uint8_t* cells) {
+  int count[256] = {};
+  for (int i = 80; i < 80 * 24; ++i) ++count[cells[i * 2 + 1]];
+  return static_cast<uint8_t>(std::max_element(count, count + 256) - count);
+}
+
+std::string Describe(const CellLook& l) {
+  return " fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg) + (l.bold ? " bold" : "") +
+         (l.blink ? " blink" : "") + (l.reverse ? " reverse" : "");
+}
+
 // Whether the model's cell looks like the PC's cell to a reader. A blank
-// shows only its background (and an underline or reverse video); an erase
-// in black may show the terminal's default background, and the renderer
-// counts that as black.
-bool LooksAlike(const ModelCell& shown, uint8_t ch, uint8_t attr, ColourDepth depth, bool blink,
-                std::string& why) {
-  CellLook want = LookOf(attr, depth, blink);
+// shows only its background (and reverse video), which must be the cell's
+// own: black is black, never the terminal's default.
+bool LooksAlike(const ModelCell& shown, const CellLook& want, uint8_t ch, std::string& why) {
   char utf8[4];
   std::string glyph(utf8, static_cast<size_t>(Cp437ToUtf8(ch, utf8)));
-  bool blank = want.invisible || ch == 0x20 || ch == 0x00 || ch == 0xFF;
+  bool blank = ch == 0x20 || ch == 0x00 || ch == 0xFF;
   if (blank) {
     bool shownBlank = shown.glyph == " " || shown.glyph == "\xC2\xA0";
-    auto dark = [](int bg) { return bg <= 0; };
-    bool bgAlike = shown.look.bg == want.bg || (dark(shown.look.bg) && dark(want.bg));
-    if (shownBlank && bgAlike && shown.look.underline == want.underline &&
-        shown.look.reverse == want.reverse) {
-      return true;
-    }
+    if (shownBlank && shown.look.bg == want.bg && shown.look.reverse == want.reverse) return true;
   } else if (shown.glyph == glyph && shown.look == want) {
     return true;
   }
-  auto describe = [](const CellLook& l) {
-    return " fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg) + (l.bold ? " bold" : "") +
-           (l.underline ? " underline" : "") + (l.blink ? " blink" : "") +
-           (l.reverse ? " reverse" : "") + (l.invisible ? " invisible" : "");
-  };
-  why = "shows '" + shown.glyph + "'" + describe(shown.look) + ", wants '" + glyph + "'" +
-        describe(want);
+  why = "shows '" + shown.glyph + "'" + Describe(shown.look) + ", wants '" + glyph + "'" +
+        Describe(want);
   return false;
 }
 
-class RendererOnATerminal : public testing::TestWithParam<ColourDepth> {};
+struct TerminalSetup {
+  ColourDepth depth;
+  bool backColourErase;
+  int cols, rows;
+  const char* name;
+};
+
+class RendererOnATerminal : public testing::TestWithParam<TerminalSetup> {};
 
 TEST_P(RendererOnATerminal, ShowsTheCellMemoryAfterEveryFrame) {
-  const ColourDepth depth = GetParam();
+  const TerminalSetup setup = GetParam();
+  const ColourDepth depth = setup.depth;
   std::vector<std::string> frames;
-  TerminalRenderer renderer(depth, [&](const char* b, size_t n) { frames.emplace_back(b, n); });
-  TerminalModel terminal;
+  TerminalRenderer renderer(depth, setup.backColourErase,
+                            [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+  renderer.Resize(setup.cols, setup.rows);
+  TerminalModel terminal(setup.cols, setup.rows, setup.backColourErase);
+  // Where the screen stands: rows 2..25 on 24 rows, else centred.
+  const int firstRow = setup.rows == 24 ? 1 : 0;
+  const int originCol = (setup.cols - 80) / 2;
+  const int originRow = (setup.rows - 25 + firstRow) / 2;
   uint8_t cells[4000];
   for (int i = 0; i < 4000; i += 2) {
     cells[i] = ' ';
@@ -364,26 +407,56 @@ TEST_P(RendererOnATerminal, ShowsTheCellMemoryAfterEveryFrame) {
       std::string error;
       ASSERT_TRUE(terminal.Feed(frame, error)) << "step " << step << ": " << error;
     }
-    for (int row = 0; row < kScreenRows; ++row) {
-      for (int col = 0; col < kScreenCols; ++col) {
+    uint8_t textAttr = TextAttr(cells);
+    for (int row = 0; row < setup.rows; ++row) {
+      for (int col = 0; col < setup.cols; ++col) {
         std::string why;
-        const uint8_t* cell = cells + row * 160 + col * 2;
-        ASSERT_TRUE(
-            LooksAlike(terminal.At(col, row), cell[0], cell[1], depth, image.blinkEnabled, why))
-            << "step " << step << ", row " << row + 1 << ", column " << col + 1 << ": " << why;
+        const ModelCell& shown = terminal.At(col, row);
+        int screenCol = col - originCol, screenRow = row - originRow + firstRow;
+        if (screenCol < 0 || screenCol >= 80 || screenRow < firstRow || screenRow >= 25) {
+          ASSERT_TRUE(shown.glyph == " " && shown.look.bg == -1 && !shown.look.reverse)
+              << "step " << step << ": the surround at row " << row + 1 << ", column " << col + 1
+              << " shows '" << shown.glyph << "'" << Describe(shown.look);
+          continue;
+        }
+        const uint8_t* cell = cells + screenRow * 160 + screenCol * 2;
+        CellLook want = depth == ColourDepth::NoColour
+                            ? NoColourLookOf(cell[1], textAttr, screenRow == 0 || screenRow == 24)
+                            : LookOf(cell[1], depth, image.blinkEnabled);
+        ASSERT_TRUE(LooksAlike(shown, want, cell[0], why))
+            << "step " << step << ", screen row " << screenRow + 1 << ", column " << screenCol + 1
+            << ": " << why;
       }
     }
   }
+  if (firstRow == 0) {
+    std::string title;
+    for (int col = 0; col < 80; ++col) {
+      char utf8[4];
+      title.append(utf8, static_cast<size_t>(Cp437ToUtf8(cells[col * 2], utf8)));
+    }
+    title.erase(title.find_last_not_of(' ') + 1);
+    title.erase(0, title.find_first_not_of(' '));
+    EXPECT_EQ(terminal.Title(), title) << "the title row is the window title";
+  }
 }
 
-std::string DepthName(const testing::TestParamInfo<ColourDepth>& info) {
-  static const char* const kNames[] = {"TrueColour", "Indexed256", "Ansi16", "Monochrome"};
-  return kNames[static_cast<int>(info.param)];
+std::string SetupName(const testing::TestParamInfo<TerminalSetup>& info) {
+  return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, RendererOnATerminal,
-                         testing::Values(ColourDepth::Ansi16, ColourDepth::Indexed256,
-                                         ColourDepth::Monochrome),
-                         DepthName);
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, RendererOnATerminal,
+    testing::Values(TerminalSetup{ColourDepth::Ansi16, true, 80, 25, "Ansi16"},
+                    TerminalSetup{ColourDepth::Ansi16, false, 80, 25, "Ansi16WithoutBce"},
+                    TerminalSetup{ColourDepth::Indexed256, true, 80, 25, "Indexed256"},
+                    TerminalSetup{ColourDepth::TrueColour, false, 80, 25, "TrueColourWithoutBce"},
+                    TerminalSetup{ColourDepth::NoColour, false, 80, 25, "NoColour"},
+                    TerminalSetup{ColourDepth::Indexed256, true, 80, 24, "Indexed256On24Rows"},
+                    TerminalSetup{ColourDepth::NoColour, true, 80, 24, "NoColourOn24Rows"},
+                    TerminalSetup{ColourDepth::Ansi16, true, 120, 40, "Ansi16Centred"},
+                    TerminalSetup{ColourDepth::TrueColour, false, 97, 31,
+                                  "TrueColourCentredWithoutBce"}),
+    SetupName);
 
 }  // namespace

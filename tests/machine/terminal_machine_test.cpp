@@ -193,39 +193,81 @@ TEST_F(TerminalMachineTest, TheConsoleFindsAVga) {
   EXPECT_EQ(r.ax, 0x0720) << "a fresh screen's cell";
 }
 
-TEST_F(TerminalMachineTest, WithoutColoursTheConsoleFindsAMonochromeAdapter) {
+TEST_F(TerminalMachineTest, WithoutColoursThePcIsStillAColourVga) {
   TerminalOptions options;
-  options.depth = ColourDepth::Monochrome;
+  options.depth = ColourDepth::NoColour;
   Start(options);
   DetectVideo();
-  EXPECT_EQ(videoSegment, kMonoSegment);
-  EXPECT_EQ(snowCheck, 0);
-  // The mode stays 7 when the program asks for colour text.
+  EXPECT_EQ(videoSegment, kColourSegment);
+  EXPECT_TRUE(IsEgaVga());
   SetTextMode();
   Registers r;
   r.ax = 0x0F00;
   pc->VideoBios(r);
-  EXPECT_EQ(r.Al(), 7);
-  EXPECT_FALSE(IsEgaVga());
-  pc->StoreVideoWord(kColourSegment, 0, 0x0741);
-  EXPECT_EQ(pc->LoadVideoWord(kMonoSegment, 0), 0x0720) << "no colour memory";
+  EXPECT_EQ(r.Al(), 3);
 }
 
-TEST_F(TerminalMachineTest, AResizeShowsTheNoticeAndThenThePageAgain) {
+TEST_F(TerminalMachineTest, WhileTheNoticeIsUpOnlyCtrlCAndEscAct) {
   Start();
   pc->StoreVideoWord(kColourSegment, 0, 0x0751);
-  SetSize(60, 20);
+  SetSize(70, 20);
   std::raise(SIGWINCH);
   pc->KeyWaiting();
   std::string frame = Received();
-  EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 25"), std::string::npos) << frame;
+  // Cut into rows of 70 columns.
+  EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc le"),
+            std::string::npos)
+      << frame;
   EXPECT_EQ(frame.find('Q'), std::string::npos);
+  // A PgDn, a letter, a field's Enter: nobody sees what they would do.
+  Type("\x1b[6~x\r");
+  EXPECT_FALSE(KeyArrives());
+  Type("\x03");
+  ASSERT_TRUE(KeyArrives());
+  EXPECT_TRUE(pc->BreakPending());
+  EXPECT_EQ(pc->ReadKey(), kBreakWord);
   SetSize(80, 25);
   std::raise(SIGWINCH);
   pc->KeyWaiting();
   frame = Received();
   EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << frame;
   EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
+  Type("x");
+  ASSERT_TRUE(KeyArrives()) << "keys act again";
+  EXPECT_EQ(pc->ReadKey(), 0x2D78);
+}
+
+TEST_F(TerminalMachineTest, EscAtTheNoticeEndsTheProgramAtOnce) {
+  EXPECT_EXIT(
+      {
+        Start();
+        SetSize(60, 10);
+        std::raise(SIGWINCH);
+        pc->KeyWaiting();
+        Type("\x1b");
+        // Inside a field, Esc would come back as a key: here it never does.
+        pc->ReadKey();
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TerminalMachineTest, CtrlLRepaintsAndIsNoKey) {
+  Start();
+  pc->StoreVideoWord(kColourSegment, 0, 0x0751);
+  pc->KeyWaiting();
+  Received();
+  Type("\x0c");
+  EXPECT_FALSE(KeyArrives());
+  std::string frame = Received();
+  EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << frame;
+  EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
+  // Also while the program waits out a delay.
+  Type("\x0c");
+  pc->Sleep(150);
+  frame = Received();
+  EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
+  EXPECT_FALSE(pc->KeyWaiting());
 }
 
 TEST_F(TerminalMachineTest, TheBellRingsWithTheNextFrame) {
@@ -249,7 +291,7 @@ TEST(TerminalOptions, ComeFromTheCommandLineAndTheEnvironment) {
   EXPECT_EQ(options.commandTail, "19 extra");
   EXPECT_EQ(options.printerPath, "/somewhere/printer");
   EXPECT_EQ(options.printerTimeoutMs, 250);
-  EXPECT_EQ(options.depth, ColourDepth::Monochrome);
+  EXPECT_EQ(options.depth, ColourDepth::NoColour);
 }
 
 TEST(PrinterPort, StatusLinesBecomeBiosBits) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "machine/terminal/terminal_colours.h"
+#include "viewer/colour_schemes.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ constexpr const char* kSyncOff = "\x1b[?2026l";
 // attribute 07h, already shown once.
 class RendererTest : public ::testing::Test {
  protected:
-  explicit RendererTest(ColourDepth depth = ColourDepth::Ansi16)
-      : renderer(depth,
+  explicit RendererTest(ColourDepth depth = ColourDepth::Ansi16, bool backColourErase = true)
+      : renderer(depth, backColourErase,
                  [this](const char* bytes, size_t count) { frames.emplace_back(bytes, count); }) {
     for (int i = 0; i < 4000; i += 2) {
       cells[i] = ' ';
@@ -87,10 +89,10 @@ TEST_F(RendererTest, NothingChangedSendsNothing) {
 }
 
 TEST_F(RendererTest, OnlyChangedCellsWithOneMovePerRun) {
-  // The blanks of the cleared screen need no writing: the first cell written
-  // brings the attribute.
+  // The blanks of the cleared screen need no writing, and the screen was
+  // erased in the text's look, which stays in force.
   Put(9, 4, "abc", 0x07);
-  EXPECT_EQ(Frame(), "\x1b[5;10H\x1b[37;40mabc");
+  EXPECT_EQ(Frame(), "\x1b[5;10Habc");
   // Two runs on one row: the second is reached by moving right; the start of
   // the next row by a line feed and a carriage return; a row further away
   // needs a cursor position.
@@ -127,12 +129,12 @@ TEST_F(RendererTest, ALastColumnWriteLeavesTheCursorUnknown) {
   // cell needs a cursor position even though it follows in memory.
   Put(79, 3, "a", 0x07);
   Put(0, 4, "b", 0x07);
-  EXPECT_EQ(Frame(), "\x1b[4;80H\x1b[37;40ma\x1b[5Hb");
+  EXPECT_EQ(Frame(), "\x1b[4;80Ha\x1b[5Hb");
 }
 
 TEST_F(RendererTest, GlyphsGoOutAsUtf8) {
-  Put(0, 0, std::string("\xC9\x01\x00\xDB\xE1", 5), 0x07);
-  EXPECT_EQ(Frame(), "\x1b[37;40m\xE2\x95\x94\xE2\x98\xBA \xE2\x96\x88\xC3\x9F");
+  Put(0, 1, std::string("\xC9\x01\x00\xDB\xE1", 5), 0x07);
+  EXPECT_EQ(Frame(), "\n\xE2\x95\x94\xE2\x98\xBA \xE2\x96\x88\xC3\x9F");
 }
 
 TEST_F(RendererTest, ABlankTailIsErased) {
@@ -184,7 +186,9 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   // again before it is painted anew.
   renderer.Invalidate();
   std::string f = Frame();
-  EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[H\x1b[2J", 0), 0u) << f;
+  // The erase is in the look of the attribute most cells carry (the blanks
+  // of 07h), which the terminal fills with.
+  EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
 TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
@@ -246,9 +250,9 @@ TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
 }
 
 TEST_F(RendererTest, SwitchingBitSevenRedrawsOnlyTheCellsWithIt) {
-  Put(0, 0, "a", 0x9F);
-  Put(1, 0, "b", 0x1F);
-  EXPECT_EQ(Frame(), "\x1b[5;97;44ma\x1b[25mb");
+  Put(0, 1, "a", 0x9F);
+  Put(1, 1, "b", 0x1F);
+  EXPECT_EQ(Frame(), "\n\x1b[5;97;44ma\x1b[25mb");
   image.blinkEnabled = false;
   renderer.MarkChanged();
   EXPECT_EQ(Frame(), "\r\x1b[104ma");
@@ -265,7 +269,8 @@ TEST_F(RendererTest, ASmallTerminalShowsTheNoticeUntilItGrows) {
   renderer.Resize(60, 20);
   std::string f = Frame();
   // Cut into rows of the terminal's width: lines do not wrap.
-  std::string notice = "zine80 needs a terminal of at least 80 x 25; this one is 60x20";
+  std::string notice =
+      "zine80 needs a terminal of at least 80 x 24; this one is 60x20. Esc leaves.";
   EXPECT_NE(f.find("\x1b[1H" + notice.substr(0, 60)), std::string::npos) << f;
   EXPECT_NE(f.find("\x1b[2H" + notice.substr(60)), std::string::npos) << f;
   EXPECT_EQ(f.find("Page text"), std::string::npos);
@@ -286,19 +291,166 @@ TEST_F(RendererTest, AnUnknownSizeIsDrawnAs80By25) {
   EXPECT_EQ(Frame().find("needs a terminal"), std::string::npos);
 }
 
-class MonochromeRendererTest : public RendererTest {
+TEST(RendererBackgrounds, BlackIsSentAsBlackAndErasesOnlyWhereTheyFillWithIt) {
+  // A blank row in the PC's black after text: with back-colour-erase an
+  // erase in black; without it, spaces in black, and the first frame's
+  // erase in the default colours counts for nothing.
+  for (bool bce : {true, false}) {
+    std::vector<std::string> frames;
+    TerminalRenderer renderer(ColourDepth::Indexed256, bce,
+                              [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+    uint8_t cells[4000];
+    for (int i = 0; i < 4000; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+    ScreenImage image;
+    image.cells = cells;
+    renderer.Present(image);
+    std::string first = frames.at(0);
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\x1b[K"), std::string::npos) << first;
+    if (bce) {
+      EXPECT_NE(first.find("\x1b[38;5;248;48;5;16m\x1b[H\x1b[2J"), std::string::npos) << first;
+      EXPECT_LT(first.size(), 100u) << "the erase shows the blanks";
+    } else {
+      // Every cell written, as spaces in black.
+      EXPECT_NE(first.find("48;5;16m"), std::string::npos) << first;
+      size_t spaces = static_cast<size_t>(std::count(first.begin(), first.end(), ' '));
+      EXPECT_GE(spaces, 2000u - 25 * 4) << "a space per cell, a few passed by moves";
+    }
+    frames.clear();
+    cells[5 * 160] = 'x';
+    renderer.MarkChanged();
+    renderer.Present(image);
+    cells[5 * 160] = ' ';
+    renderer.MarkChanged();
+    frames.clear();
+    renderer.Present(image);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], bce ? "\r\x1b[K" : "\r ") << (bce ? "with" : "without") << " bce";
+  }
+}
+
+TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
+  struct Case {
+    int cols, rows;
+    const char* titleAt;  // where the title row's first cell goes, or ""
+    const char* textAt;   // where a change on screen row 13, column 41 goes
+  };
+  const Case cases[] = {
+      {80, 25, "", "\x1b[13;41H"},  // the title written from home, where the erase left the cursor
+      {80, 24, "", "\x1b[12;41H"},
+      {120, 40, "\x1b[8;21H", "\x1b[20;61H"},
+      {81, 24, "", "\x1b[12;41H"},  // 24 rows, whatever the width
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> frames;
+    TerminalRenderer renderer(ColourDepth::Ansi16, true,
+                              [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+    renderer.Resize(c.cols, c.rows);
+    uint8_t cells[4000];
+    for (int i = 0; i < 4000; i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+    cells[0] = 'T';
+    ScreenImage image;
+    image.cells = cells;
+    renderer.Present(image);
+    std::string first = frames.at(0);
+    std::string where = std::to_string(c.cols) + " x " + std::to_string(c.rows);
+    EXPECT_FALSE(renderer.TooSmall()) << where;
+    size_t title = first.find("\x1b]2;T\x1b\\");
+    ASSERT_NE(title, std::string::npos) << where << ": the window title";
+    first.erase(title);
+    bool titleRowShown = c.rows != 24;
+    EXPECT_EQ(first.find('T') != std::string::npos, titleRowShown) << where << ": " << first;
+    if (titleRowShown) {
+      EXPECT_NE(first.find(std::string(c.titleAt)), std::string::npos) << first;
+    }
+    frames.clear();
+    cells[12 * 160 + 40 * 2] = 'x';
+    renderer.MarkChanged();
+    renderer.Present(image);
+    ASSERT_EQ(frames.size(), 1u) << where;
+    EXPECT_EQ(frames[0].rfind(c.textAt, 0), 0u) << where << ": " << frames[0];
+  }
+  TerminalRenderer small(ColourDepth::Ansi16, true, [](const char*, size_t) {});
+  small.Resize(80, 23);
+  EXPECT_TRUE(small.TooSmall());
+  small.Resize(79, 30);
+  EXPECT_TRUE(small.TooSmall());
+}
+
+TEST_F(RendererTest, TheTitleRowIsTheWindowTitleInGlyphs) {
+  // Control bytes go out as their glyphs; the blanks around are dropped; a
+  // title that stays is not sent again.
+  Put(2, 0, std::string("\x01 Issue\x7f", 8), 0x4F);
+  EXPECT_NE(Frame().find("\x1b]2;\xE2\x98\xBA Issue\xE2\x8C\x82\x1b\\"), std::string::npos);
+  Put(30, 10, "x", 0x07);
+  EXPECT_EQ(Frame().find("\x1b]"), std::string::npos);
+  renderer.Invalidate();
+  EXPECT_NE(Frame().find("\x1b]2;"), std::string::npos) << "a repaint sends it again";
+}
+
+// Without colours, on a terminal without back-colour-erase (which an erase
+// in the default colours does not need).
+class NoColourRendererTest : public RendererTest {
  protected:
-  MonochromeRendererTest() : RendererTest(ColourDepth::Monochrome) {}
+  NoColourRendererTest() : RendererTest(ColourDepth::NoColour, false) {}
 };
 
-TEST_F(MonochromeRendererTest, AttributesHaveTheMonochromeMeanings) {
-  Put(0, 0, "n", 0x07);
-  Put(1, 0, "i", 0x0F);
-  Put(2, 0, "u", 0x01);
-  Put(3, 0, "r", 0x70);
-  Put(4, 0, "h", 0x00);  // not displayed: a blank
-  Put(5, 0, "o", 0x1E);  // no MDA meaning: normal video
-  EXPECT_EQ(Frame(), "n\x1b[1mi\x1b[22;4mu\x1b[24;7mr\x1b[27m \x1b[1mo");
+TEST_F(NoColourRendererTest, LooksFollowHowAttributesStandToTheText) {
+  // Scheme 17's colours: text 8Fh, highlight 8Eh, bar 70h; the Find match
+  // 1Ah. Bit 7 is a background here, and nothing blinks.
+  for (int row = 1; row < 24; ++row) Put(0, row, std::string(80, ' '), 0x8F);
+  Put(0, 0, "Title", 0x70);
+  Frame();
+  Put(0, 3, "n", 0x8F);
+  Put(1, 3, "h", 0x8E);
+  Put(2, 3, "m", 0x1A);
+  EXPECT_EQ(Frame(), "\x1b[4H\x1b[27mn\x1b[1mh\x1b[22;7mm");
+  Put(0, 24, "L:", 0x8F);  // on the status row, whatever its attribute
+  EXPECT_EQ(Frame(),
+            "\x1b[25HL:\x1b"
+            "7");
+  // Blanks of the text erase in the default look, on any terminal.
+  Put(0, 5, "some text here", 0x8F);
+  EXPECT_EQ(Frame(), "\x1b[6H\x1b[27msome text here");
+  Put(0, 5, std::string(14, ' '), 0x8F);
+  EXPECT_EQ(Frame(), "\r\x1b[K");
+}
+
+TEST(NoColourLooks, TellApartWhatColoursDoInEveryScheme) {
+  // The attributes of the title and status bars, the text, the highlight
+  // colour; the prompts (1Eh), fields (1Fh), timed messages (F0h) and the
+  // match highlight (1Ah) are fixed.
+  struct Scheme {
+    uint8_t normal, highlight, bar;
+  };
+  std::vector<Scheme> schemes = {{0x0F, 0x0E, 0x4F}};  // the shipped issue's own
+  for (const ColourScheme& c : colourSchemes)
+    schemes.push_back({c.normalAttr, c.highlightAttr, c.barAttr});
+  for (const Scheme& s : schemes) {
+    std::string name = "scheme " + std::to_string(&s - schemes.data() - 1);
+    CellLook text = NoColourLookOf(s.normal, s.normal, false);
+    EXPECT_EQ(text, CellLook{}) << name << ": the text is plain";
+    CellLook highlight = NoColourLookOf(s.highlight, s.normal, false);
+    EXPECT_NE(highlight, text) << name << ": the highlight stands apart";
+    EXPECT_FALSE(highlight.reverse) << name;
+    for (uint8_t bar : {s.bar, uint8_t{0x1E}, uint8_t{0x1F}, uint8_t{0xF0}, s.normal}) {
+      EXPECT_TRUE(NoColourLookOf(bar, s.normal, true).reverse)
+          << name << std::hex << " " << int(bar);
+    }
+    // The match shares the text's background in schemes 10..14 only.
+    bool matchOnTextBackground = (s.normal >> 4) == 1;
+    EXPECT_EQ(NoColourLookOf(0x1A, s.normal, false).reverse, !matchOnTextBackground) << name;
+    for (uint8_t attr : {s.normal, s.highlight, s.bar}) {
+      EXPECT_FALSE(NoColourLookOf(attr, s.normal, false).blink) << name;
+      EXPECT_FALSE(NoColourLookOf(attr, s.normal, true).blink) << name;
+    }
+  }
 }
 
 struct SgrCase {
@@ -319,21 +471,12 @@ TEST(TerminalColours, AttributesBecomeSgrSequences) {
       {0x06, ColourDepth::TrueColour, true, "\x1b[38;2;170;85;0;48;2;0;0;0m"},
       {0x1F, ColourDepth::Indexed256, true, "\x1b[38;5;231;48;5;19m"},
       {0x78, ColourDepth::Indexed256, true, "\x1b[38;5;240;48;5;248m"},
-      {0x07, ColourDepth::Monochrome, true, ""},
-      {0x0F, ColourDepth::Monochrome, true, "\x1b[1m"},
-      {0x01, ColourDepth::Monochrome, true, "\x1b[4m"},
-      {0x09, ColourDepth::Monochrome, true, "\x1b[1;4m"},
-      {0x70, ColourDepth::Monochrome, true, "\x1b[7m"},
-      {0x87, ColourDepth::Monochrome, true, "\x1b[5m"},
-      {0xF0, ColourDepth::Monochrome, true, "\x1b[5;7m"},
-      {0x88, ColourDepth::Monochrome, true, ""},
   };
   for (const SgrCase& c : cases) {
     std::string out;
     AppendSgr(out, true, CellLook{}, LookOf(c.attr, c.depth, c.blinkEnabled), c.depth);
     EXPECT_EQ(out, c.sgr) << "attribute " << std::hex << int(c.attr);
   }
-  EXPECT_TRUE(LookOf(0x88, ColourDepth::Monochrome, true).invisible);
   // From an unknown state the sequence starts with a reset.
   std::string out;
   AppendSgr(out, false, CellLook{}, LookOf(0x1F, ColourDepth::Ansi16, true), ColourDepth::Ansi16);
@@ -357,22 +500,26 @@ TEST(TerminalColours, DepthComesFromTheEnvironment) {
     const char* colorTerm;
     const char* term;
     const char* noColor;
+    bool known;  // terminfo describes TERM
+    int colours;
     ColourDepth depth;
   };
   const std::vector<Case> cases = {
-      {"truecolor", "xterm-256color", nullptr, ColourDepth::TrueColour},
-      {"24bit", "xterm", nullptr, ColourDepth::TrueColour},
-      {nullptr, "xterm-256color", nullptr, ColourDepth::Indexed256},
-      {"yes", "tmux-256color", nullptr, ColourDepth::Indexed256},
-      {nullptr, "xterm", nullptr, ColourDepth::Ansi16},
-      {nullptr, "linux", "", ColourDepth::Ansi16},  // an empty NO_COLOR does not count
-      {"truecolor", "xterm-256color", "1", ColourDepth::Monochrome},
-      {nullptr, "dumb", nullptr, ColourDepth::Monochrome},
-      {"truecolor", nullptr, nullptr, ColourDepth::Monochrome},
-      {nullptr, "", nullptr, ColourDepth::Monochrome},
+      {"truecolor", "xterm-256color", nullptr, true, 256, ColourDepth::TrueColour},
+      {"24bit", "xterm", nullptr, true, 8, ColourDepth::TrueColour},
+      {nullptr, "xterm-256color", nullptr, true, 256, ColourDepth::Indexed256},
+      {"yes", "tmux-256color", nullptr, true, 256, ColourDepth::Indexed256},
+      {nullptr, "xterm", nullptr, true, 8, ColourDepth::Ansi16},
+      {nullptr, "linux", "", true, 8, ColourDepth::Ansi16},  // an empty NO_COLOR does not count
+      // A terminal nobody describes gets what works everywhere.
+      {"truecolor", "myterm-256color", nullptr, false, 0, ColourDepth::Ansi16},
+      {"truecolor", "xterm-256color", "1", true, 256, ColourDepth::NoColour},
+      {nullptr, "dumb", nullptr, true, 0, ColourDepth::NoColour},
+      {"truecolor", nullptr, nullptr, false, 0, ColourDepth::NoColour},
+      {nullptr, "", nullptr, false, 0, ColourDepth::NoColour},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColourDepth(c.colorTerm, c.term, c.noColor), c.depth)
+    EXPECT_EQ(ChooseColourDepth(c.colorTerm, c.term, c.noColor, c.known, c.colours), c.depth)
         << (c.colorTerm ? c.colorTerm : "(unset)") << " / " << (c.term ? c.term : "(unset)")
         << " / " << (c.noColor ? c.noColor : "(unset)");
   }

@@ -74,7 +74,7 @@ for ((round = 0; round < 5; round++)); do
   # gets the notice.
   if [ "$round" = 2 ]; then
     tm resize-window -t t -x 60 -y 20
-    wait_for_text "zine80 needs a terminal of at least 80 x 25"
+    wait_for_text "zine80 needs a terminal of at least 80 x 24"
   fi
 done
 tm resize-window -t t -x 80 -y 25

@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# A terminal smaller than 80 x 25 shows a one-line notice instead of a broken
-# page; when it is large enough again the page comes back whole.
+# A terminal smaller than 80 x 24 shows a notice instead of a broken page,
+# and keys typed meanwhile do nothing; when it is large enough again the
+# page comes back whole, where it was. Esc leaves from the notice.
 source "$(dirname "$0")/lib.sh"
 
-numbered_document "$WORK/doc.txt" "Resize test" 40
+numbered_document "$WORK/doc.txt" "Resize test" 80
 make_viewer "$WORK/viewer" "$WORK/doc.txt"
 start_pane
 run_viewer "'$WORK/viewer'"
 wait_for_text "Line 23 of the test document"
 
-tm resize-window -t t -x 60 -y 20
-# Lines do not wrap while the viewer draws: the notice is cut at column 60.
-wait_for_text "zine80 needs a terminal of at least 80 x 25; this one is 60x"
-[ "$(screen_row 2)" = "20" ] || fail "the notice's end is \"$(screen_row 2)\", not 20"
+tm resize-window -t t -x 70 -y 20
+# Lines do not wrap while the viewer draws: the notice is cut at column 70.
+wait_for_text "zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc le"
+[ "$(screen_row 2)" = "aves." ] || fail "the notice's end is \"$(screen_row 2)\", not \"aves.\""
 screen_text | grep -qF "Line 1 of" && fail "the page shows beside the notice"
+press PgDn
+press End
+sleep 0.3
 
 tm resize-window -t t -x 80 -y 25
 wait_for_text "Line 23 of the test document"
 [ "$(screen_row 1)" = "Resize test" ] || fail "row 1 is \"$(screen_row 1)\" after the resize"
-[ "$(screen_row 2)" = "Line 1 of the test document" ] || fail "row 2 is \"$(screen_row 2)\""
+[ "$(screen_row 2)" = "Line 1 of the test document" ] \
+  || fail "row 2 is \"$(screen_row 2)\": a key typed at the notice moved the page"
 screen_text | grep -qF "needs a terminal" && fail "the notice stayed"
+
+# Esc at the notice, even in the middle of a Find's field.
+press F
+wait_for_text "Find:"
+tm resize-window -t t -x 60 -y 10
+wait_for_text "zine80 needs a terminal"
 press Escape
 expect_exit 0
 expect_sane_terminal
-echo "ok: notice at 60x20, page back at 80x25"
+echo "ok: notice at 70x20 with keys dropped, page back at 80x25, Esc leaves from the notice"

@@ -259,7 +259,7 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint16_t>&
 
 void KeyDecoder::TimePassed(std::vector<uint16_t>& keys) {
   if (held_ == 1 && bytes_[0] == kEsc) {
-    keys.push_back(0x011B);  // Esc
+    keys.push_back(kEscWord);
   } else if (held_ == 2 && bytes_[0] == kEsc && bytes_[1] == kEsc) {
     keys.push_back(0x0100);  // Alt-Esc
   }

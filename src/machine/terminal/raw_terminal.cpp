@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/terminal/terminal_sequences.h"
+
 namespace {
 
 int terminalIn = -1;
@@ -93,22 +95,25 @@ bool EnterRawMode(int inFd, int outFd, std::string& error) {
 void EnterScreen() {
   if (!rawMode || screenEntered) return;
   screenEntered = true;
-  WriteQuietly(
-      "\x1b[?1049h"  // the alternate screen (the shell's screen is kept)
-      "\x1b[?7l"     // no auto-wrap: the last cell of the screen must not scroll it
-      "\x1b[?25l");  // the cursor hidden until the program shows it
+  // The window title is saved before the renderer sets its own, the
+  // cursor hidden until the program shows it.
+  for (const char* part : {seq::kPushTitle, seq::kAltScreenOn, seq::kAutoWrapOff,
+                           seq::kWheelAsArrowsOn, seq::kHideCursor}) {
+    WriteQuietly(part);
+  }
 }
 
 void RestoreTerminal() {
   if (screenEntered) {
     screenEntered = false;
-    WriteQuietly(
-        "\x1b[?2026l"    // a frame cut short ends
-        "\x1b[0m"        // attributes
-        "\x1b[r"         // the scroll region is the whole screen
-        "\x1b[?7h"       // auto-wrap
-        "\x1b[?25h"      // the cursor
-        "\x1b[?1049l");  // the normal screen, as the shell left it
+    // In reverse: a frame cut short ends, then the attributes, the scroll
+    // region, the wheel, auto-wrap and the cursor as a shell expects them,
+    // the normal screen as the shell left it, and its window title.
+    for (const char* part :
+         {seq::kSyncEnd, seq::kResetLook, seq::kWholeRegion, seq::kWheelAsArrowsOff,
+          seq::kAutoWrapOn, seq::kShowCursor, seq::kAltScreenOff, seq::kPopTitle}) {
+      WriteQuietly(part);
+    }
   }
   if (rawMode) {
     rawMode = false;

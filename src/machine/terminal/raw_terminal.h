@@ -8,13 +8,15 @@
 // Saves the terminal settings of inFd and switches it to raw mode; output
 // goes to outFd. False with `error` set when inFd is no terminal.
 bool EnterRawMode(int inFd, int outFd, std::string& error);
-// The alternate screen, auto-wrap off, the cursor hidden. After
-// EnterRawMode; done at the first frame, so that a program that ends before
-// it shows anything leaves the terminal's screen alone.
+// The window title saved, the alternate screen, auto-wrap off, the wheel
+// as Up and Down, the cursor hidden. After EnterRawMode; done at the first
+// frame, so that a program that ends before it shows anything leaves the
+// terminal's screen alone.
 void EnterScreen();
 // Undoes what the two above did, in reverse: attributes and scroll region
-// reset, auto-wrap and the cursor back on, the normal screen, the saved
-// settings. Idempotent, and safe from an exit handler.
+// reset, the wheel, auto-wrap and the cursor back as they were, the normal
+// screen, the saved title and settings. Idempotent, and safe from an exit
+// handler.
 void RestoreTerminal();
 
 // SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGCONT set flags (and wake the wait loops

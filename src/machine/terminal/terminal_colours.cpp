@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "machine/terminal/terminal_sequences.h"
+
 namespace {
 
 constexpr uint32_t kVgaPalette[16] = {
@@ -60,14 +62,16 @@ int Square(int v) {
 
 }  // namespace
 
-ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const char* noColor) {
-  if (!IsEmpty(noColor)) return ColourDepth::Monochrome;
-  if (IsEmpty(term) || std::strcmp(term, "dumb") == 0) return ColourDepth::Monochrome;
+ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const char* noColor,
+                              bool termKnown, int termColours) {
+  if (!IsEmpty(noColor)) return ColourDepth::NoColour;
+  if (IsEmpty(term) || std::strcmp(term, "dumb") == 0) return ColourDepth::NoColour;
+  if (!termKnown) return ColourDepth::Ansi16;
   if (!IsEmpty(colorTerm) &&
       (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
     return ColourDepth::TrueColour;
   }
-  if (std::strstr(term, "256color") != nullptr) return ColourDepth::Indexed256;
+  if (termColours >= 256) return ColourDepth::Indexed256;
   return ColourDepth::Ansi16;
 }
 
@@ -101,33 +105,25 @@ int Nearest256(uint32_t rgb) {
   return 16 + 36 * index[0] + 6 * index[1] + index[2];
 }
 
-CellLook LookOf(uint8_t attr, ColourDepth depth, bool blinkEnabled) {
+CellLook LookOf(uint8_t attr, ColourDepth, bool blinkEnabled) {
   CellLook look;
   bool bit7 = (attr & 0x80) != 0;
-  if (depth != ColourDepth::Monochrome) {
-    look.fg = static_cast<int8_t>(attr & 0x0F);
-    look.bg = static_cast<int8_t>((attr >> 4) & 0x07);
-    if (bit7 && blinkEnabled) look.blink = true;
-    if (bit7 && !blinkEnabled) look.bg = static_cast<int8_t>(look.bg | 8);
-    return look;
-  }
-  // The monochrome adapter knows four combinations of background and
-  // foreground bits; every other one shows as normal video.
-  int fgBits = attr & 0x07, bgBits = (attr >> 4) & 0x07;
-  bool intense = (attr & 0x08) != 0;
-  if (fgBits == 0 && bgBits == 0) {
-    look.invisible = true;
-    return look;
-  }
-  if (bgBits == 0 && fgBits == 1) {
-    look.underline = true;
-    look.bold = intense;
-  } else if (bgBits == 7 && fgBits == 0) {
+  look.fg = static_cast<int8_t>(attr & 0x0F);
+  look.bg = static_cast<int8_t>((attr >> 4) & 0x07);
+  if (bit7 && blinkEnabled) look.blink = true;
+  if (bit7 && !blinkEnabled) look.bg = static_cast<int8_t>(look.bg | 8);
+  return look;
+}
+
+CellLook NoColourLookOf(uint8_t attr, uint8_t textAttr, bool barRow) {
+  CellLook look;
+  if (barRow) {
     look.reverse = true;
-  } else {
-    look.bold = intense;
+  } else if ((attr >> 4) != (textAttr >> 4)) {
+    look.reverse = true;
+  } else if ((attr & 0x0F) != (textAttr & 0x0F)) {
+    look.bold = true;
   }
-  look.blink = bit7 && blinkEnabled;
   return look;
 }
 
@@ -142,17 +138,15 @@ void AppendSgr(std::string& out, bool fromKnown, const CellLook& from, const Cel
   // Attributes that must go off are switched off one by one, so that the
   // colours need not be sent again.
   if (base.bold && !to.bold) AppendParam(params, 22);
-  if (base.underline && !to.underline) AppendParam(params, 24);
   if (base.blink && !to.blink) AppendParam(params, 25);
   if (base.reverse && !to.reverse) AppendParam(params, 27);
   if (!base.bold && to.bold) AppendParam(params, 1);
-  if (!base.underline && to.underline) AppendParam(params, 4);
   if (!base.blink && to.blink) AppendParam(params, 5);
   if (!base.reverse && to.reverse) AppendParam(params, 7);
   if (base.fg != to.fg) AppendColour(params, to.fg, true, depth);
   if (base.bg != to.bg) AppendColour(params, to.bg, false, depth);
   if (params.empty()) return;
-  out += "\x1b[";
+  out += seq::kCsi;
   out += params;
   out += 'm';
 }

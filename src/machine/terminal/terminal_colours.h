@@ -1,37 +1,48 @@
 // How attribute bytes look on a terminal: the colour depth the terminal
-// offers, the VGA text palette in each depth, the monochrome adapter's
-// attribute meanings, and the SGR sequences that switch between looks.
+// offers, the VGA text palette in each depth, the looks without colour, and
+// the SGR sequences that switch between looks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Chosen once at start. Monochrome is the terminal PC with a monochrome
-// adapter (video mode 7): no colours, only the MDA's attribute meanings.
-enum class ColourDepth { TrueColour, Indexed256, Ansi16, Monochrome };
+// Chosen once at start. NoColour sends no colour at all: the terminal's own
+// colours, with reverse video and bold standing for what colours tell apart
+// (NoColourLookOf).
+enum class ColourDepth { TrueColour, Indexed256, Ansi16, NoColour };
 
 // From the environment: NO_COLOR set and not empty, or TERM unset, empty or
-// "dumb", gives Monochrome; COLORTERM "truecolor" or "24bit" gives
-// TrueColour; a TERM naming 256 colours gives Indexed256; else Ansi16.
-// Null pointers stand for unset variables.
-ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const char* noColor);
+// "dumb", gives NoColour; a TERM that terminfo does not describe gives
+// Ansi16, what works everywhere; COLORTERM "truecolor" or "24bit" gives
+// TrueColour; a description of 256 colours or more gives Indexed256; else
+// Ansi16. Null pointers stand for unset variables.
+ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const char* noColor,
+                              bool termKnown, int termColours);
 
 // The look of a cell on the terminal.
 struct CellLook {
   int8_t fg = -1;  // VGA colour 0..15, or -1 for the terminal's default
   int8_t bg = -1;
   bool bold = false;
-  bool underline = false;
   bool blink = false;
   bool reverse = false;
-  bool invisible = false;  // the glyph is drawn as a blank
 
   bool operator==(const CellLook&) const = default;
 };
 
-// The look of attribute `attr`. blinkEnabled: bit 7 makes the text blink;
-// else it selects a bright background (colour only).
+// The look of attribute `attr` in colour. blinkEnabled: bit 7 makes the
+// text blink; else it selects a bright background.
 CellLook LookOf(uint8_t attr, ColourDepth depth, bool blinkEnabled);
+
+// The look of `attr` without colour, from how it stands to `textAttr`, the
+// attribute of the text (the one most cells of the text rows carry):
+// - on the title and status rows (barRow), reverse video: bars, prompts,
+//   fields, messages and questions stand there;
+// - on the text rows, reverse video for another background (the match that
+//   Find shows), bold for another foreground on the text's background (the
+//   highlight colour), plain for the text's own attribute.
+// Bit 7 counts as part of the background: nothing blinks.
+CellLook NoColourLookOf(uint8_t attr, uint8_t textAttr, bool barRow);
 
 // Appends n (0 or more) in decimal, as escape sequences take their numbers.
 void AppendNumber(std::string& out, int n);

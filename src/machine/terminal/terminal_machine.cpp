@@ -15,6 +15,7 @@
 #include "machine/cp437.h"
 #include "machine/terminal/printer_port.h"
 #include "machine/terminal/raw_terminal.h"
+#include "machine/terminal/terminfo.h"
 
 namespace {
 
@@ -40,9 +41,11 @@ int TimeoutFromEnvironment(const char* text, int fallback) {
 
 // A VGA in 80 x 25 colour text, or a monochrome adapter when the terminal
 // shows no colours.
-PcConfig PcFor(ColourDepth depth) {
+// Whatever the terminal can show, the PC is a VGA in colour text; only the
+// renderer's looks change without colours.
+PcConfig PcFor() {
   PcConfig config;
-  config.adapter = depth == ColourDepth::Monochrome ? VideoAdapter::Mono : VideoAdapter::Vga;
+  config.adapter = VideoAdapter::Vga;
   return config;
 }
 
@@ -54,8 +57,12 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
     if (i > 1) options.commandTail += ' ';
     options.commandTail += argv[i];
   }
-  options.depth =
-      ChooseColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
+  const char* term = std::getenv("TERM");
+  TerminalFacts facts = LookUpTerminfo(term, std::getenv("TERMINFO"), std::getenv("HOME"),
+                                       std::getenv("TERMINFO_DIRS"));
+  options.depth = ChooseColourDepth(std::getenv("COLORTERM"), term, std::getenv("NO_COLOR"),
+                                    facts.known, facts.colours);
+  options.backColourErase = facts.backColourErase;
   options.printerPath = PrinterPath(std::getenv("ZINE80_PRINTER"));
   options.printerTimeoutMs =
       TimeoutFromEnvironment(std::getenv("ZINE80_PRINTER_TIMEOUT_MS"), options.printerTimeoutMs);
@@ -63,9 +70,9 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
 }
 
 TerminalMachine::TerminalMachine(TerminalOptions options)
-    : Pc(PcFor(options.depth)),
+    : Pc(PcFor()),
       options_(std::move(options)),
-      renderer_(options_.depth,
+      renderer_(options_.depth, options_.backColourErase,
                 [this](const char* bytes, size_t count) { SendFrame(bytes, count); }) {}
 
 TerminalMachine::~TerminalMachine() {
@@ -159,7 +166,15 @@ void TerminalMachine::End(int code) {
 
 void TerminalMachine::QueueKeys() {
   for (uint16_t word : decoded_) {
-    if (word == kBreakWord) {
+    if (word == kRedrawWord) {
+      // Another program wrote to the terminal: all of it anew.
+      renderer_.Invalidate();
+    } else if (renderer_.TooSmall() && word == kEscWord) {
+      // Esc leaves from the notice at once, wherever the program stands.
+      End(0);
+    } else if (renderer_.TooSmall() && word != kBreakWord) {
+      // Nobody can see what a key would do.
+    } else if (word == kBreakWord) {
       TypeBreak();
     } else {
       TypeKey(word);
@@ -306,6 +321,7 @@ int TerminalMachine::WritePrinter(int fd, const uint8_t* bytes, uint16_t count) 
       // Keys typed meanwhile are queued, so that Esc cancels at the next
       // keyboard test.
       HandleEvents();
+      Present();
       WaitForInput(static_cast<int>(left), fd);
       continue;
     }

@@ -1,9 +1,10 @@
-// The terminal PC: a VGA in 80 x 25 colour text (or a monochrome adapter in
-// mode 7 when the terminal shows no colours) whose cell memory is mirrored
-// onto the Linux terminal the program runs in, a keyboard fed by the
-// terminal's key sequences, real time, LPT1 as a device or file, and disk
-// files. The terminal is borrowed in raw mode on the alternate screen and
-// given back on every way out.
+// The terminal PC: a VGA in 80 x 25 colour text whose cell memory is
+// mirrored onto the Linux terminal the program runs in (in colour, or
+// without: the renderer's choice), a keyboard fed by the terminal's key
+// sequences, real time, LPT1 as a device or file, and disk files. The
+// terminal is borrowed in raw mode on the alternate screen and given back
+// on every way out. Ctrl-L is the terminal's own key: it repaints the
+// screen and never reaches the program.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +18,16 @@
 struct TerminalOptions {
   std::string commandTail;  // the program's arguments joined by single spaces
   ColourDepth depth = ColourDepth::Ansi16;
+  bool backColourErase = false;  // terminfo's bce for TERM
   std::string printerPath;
   int printerTimeoutMs = 3000;  // the longest one printer write may wait
   int inFd = 0;
   int outFd = 1;
 };
 
-// Options from the command line and the environment: COLORTERM, TERM,
-// NO_COLOR (colour depth), ZINE80_PRINTER (the printer's path) and
-// ZINE80_PRINTER_TIMEOUT_MS.
+// Options from the command line and the environment: COLORTERM, TERM and
+// its terminfo description, NO_COLOR (colour depth, back-colour-erase),
+// ZINE80_PRINTER (the printer's path) and ZINE80_PRINTER_TIMEOUT_MS.
 TerminalOptions OptionsFromEnvironment(int argc, char** argv);
 
 class TerminalMachine : public Pc {

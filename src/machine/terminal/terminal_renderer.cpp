@@ -4,59 +4,72 @@
 #include <utility>
 
 #include "machine/cp437.h"
+#include "machine/terminal/terminal_sequences.h"
 
 namespace {
 
+// What the choices between ways of sending the same thing weigh, in bytes.
 // Frames up to this size go without the synchronized-output brackets: a
 // terminal takes a write this small in one read, so it never shows half of
 // it, and on a one-line scroll the brackets would be a fifth of the bytes.
 constexpr size_t kSyncFromBytes = 512;
-
-// "ESC [ row ; col H", 1-based; "ESC [ row H" for the first column.
-void AppendCursorTo(std::string& out, int col, int row) {
-  out += "\x1b[";
-  AppendNumber(out, row + 1);
-  if (col > 0) {
-    out += ';';
-    AppendNumber(out, col + 1);
-  }
-  out += 'H';
-}
+// An erase to the end of the line (ESC [ K) is three bytes: worth it for a
+// blank tail of more cells than that.
+constexpr int kEraseToEndBytes = 3;
+// Cells this close to the row's start may be reached by a carriage return
+// and writing the equal cells before them again.
+constexpr int kRewriteFromStartWithin = 16;
+// Up to this many columns back, backspaces are shorter than ESC [ n D.
+constexpr int kMaxBackspaces = 3;
+// A page moved as scrolls costs a region, a cursor move and one byte per row
+// up (a line feed) or two per row down (a reverse index), about this much
+// besides the rows.
+constexpr int kMovedPageOverhead = 16;
 
 // A relative move "ESC [ n X" (the count left out when it is 1).
 void AppendStep(std::string& out, int n, char final) {
-  out += "\x1b[";
+  out += seq::kCsi;
   if (n != 1) AppendNumber(out, n);
   out += final;
 }
 
-bool IsBlankGlyph(uint8_t ch, const CellLook& look) {
-  return look.invisible || ch == 0x20 || ch == 0x00 || ch == 0xFF;
+bool IsBlankGlyph(uint8_t ch) {
+  return ch == 0x20 || ch == 0x00 || ch == 0xFF;
 }
 
-// An erase fills with the current background: black on terminals that erase
-// in the background colour, the terminal's default on the rest. Only a black
-// (or the monochrome default) background looks right on both, and only
-// without underline or reverse video, which an erased cell would not show.
-bool EraseShowsLike(const CellLook& look) {
-  return look.bg <= 0 && !look.underline && !look.reverse;
-}
-
-// A blank shows only its background (and an underline or reverse video):
-// written in `as`, it looks the same as in its own look.
+// A blank shows only its background (and reverse video): written in `as`,
+// it looks the same as in its own look.
 bool BlankAlike(uint8_t ch, const CellLook& look, const CellLook& as) {
-  return IsBlankGlyph(ch, look) && look.bg == as.bg && look.underline == as.underline &&
-         look.reverse == as.reverse;
+  return IsBlankGlyph(ch) && look.bg == as.bg && look.reverse == as.reverse;
 }
 
 uint32_t CellWord(const uint8_t* cell) {
   return static_cast<uint32_t>(cell[0] | (cell[1] << 8));
 }
 
+// The shown_ value of a blank that an erase in `look` left.
+constexpr uint32_t kErasedMark = 0xFFFF0000;
+uint32_t ErasedIn(const CellLook& look) {
+  return kErasedMark | static_cast<uint8_t>(look.bg);
+}
+bool IsErased(uint32_t shown) {
+  return (shown & 0xFFFFFF00) == kErasedMark;
+}
+int ErasedBackground(uint32_t shown) {
+  return static_cast<int8_t>(shown & 0xFF);
+}
+
+// The attribute that most cells of the text rows (2..24) carry.
+uint8_t TextAttribute(const uint8_t* cells) {
+  int count[256] = {};
+  for (int i = kScreenCols; i < kScreenCols * (kScreenRows - 1); ++i) ++count[cells[i * 2 + 1]];
+  return static_cast<uint8_t>(std::max_element(count, count + 256) - count);
+}
+
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourDepth depth, Sink sink)
-    : depth_(depth), sink_(std::move(sink)) {
+TerminalRenderer::TerminalRenderer(ColourDepth depth, bool backColourErase, Sink sink)
+    : depth_(depth), backColourErase_(backColourErase), sink_(std::move(sink)) {
   ForgetCells(kUnknown);
   for (int attr = 0; attr < 256; ++attr) {
     for (int blink = 0; blink < 2; ++blink) {
@@ -66,10 +79,11 @@ TerminalRenderer::TerminalRenderer(ColourDepth depth, Sink sink)
 }
 
 std::string TerminalRenderer::SmallNotice(int cols, int rows) {
-  std::string text = "zine80 needs a terminal of at least 80 x 25; this one is ";
+  std::string text = "zine80 needs a terminal of at least 80 x 24; this one is ";
   AppendNumber(text, cols);
   text += 'x';
   AppendNumber(text, rows);
+  text += ". Esc leaves.";
   return text;
 }
 
@@ -80,13 +94,14 @@ void TerminalRenderer::Resize(int cols, int rows) {
   }
   termCols_ = cols;
   termRows_ = rows;
-  tooSmall_ = cols < kScreenCols || rows < kScreenRows;
-  repaint_ = true;
-  dirty_ = true;
-  scrollCount_ = 0;
-  // A terminal may reset its scroll region when its size changes.
-  regionKnown_ = false;
-  savedKnown_ = false;
+  tooSmall_ = cols < kScreenCols || rows < kScreenRows - 1;
+  firstRow_ = rows == kScreenRows - 1 ? 1 : 0;
+  int shownRows = kScreenRows - firstRow_;
+  originCol_ = tooSmall_ ? 0 : (cols - kScreenCols) / 2;
+  originRow_ = tooSmall_ ? 0 : (rows - shownRows) / 2;
+  fullWidth_ = cols == kScreenCols;
+  fillsTerminal_ = fullWidth_ && rows == shownRows;
+  Invalidate();
 }
 
 void TerminalRenderer::Invalidate() {
@@ -96,8 +111,10 @@ void TerminalRenderer::Invalidate() {
   cursorKnown_ = false;
   cursorVisible_ = -1;
   lookKnown_ = false;
+  // A terminal may reset its scroll region when its size changes.
   regionKnown_ = false;
   savedKnown_ = false;
+  titleKnown_ = false;
 }
 
 void TerminalRenderer::ForgetCells(uint32_t as) {
@@ -105,6 +122,8 @@ void TerminalRenderer::ForgetCells(uint32_t as) {
 }
 
 void TerminalRenderer::ScrollRows(int top, int bottom, bool up) {
+  // A row the terminal does not show takes no part.
+  top = std::max(top, firstRow_);
   // A pending repaint sends every row anyway; a one-row region is just a
   // cleared row.
   if (repaint_ || tooSmall_ || top < 0 || bottom >= kScreenRows || top >= bottom) return;
@@ -136,6 +155,57 @@ void TerminalRenderer::Bell() {
   dirty_ = true;
 }
 
+// --- Looks -------------------------------------------------------------------
+
+CellLook TerminalRenderer::Look(uint8_t attr, int row) const {
+  if (depth_ == ColourDepth::NoColour) {
+    return NoColourLookOf(attr, textAttr_, row == 0 || row == kScreenRows - 1);
+  }
+  return looks_[blink_][attr];
+}
+
+bool TerminalRenderer::EraseShows(const CellLook& look) const {
+  // An erased cell shows no reverse video, and its background is the
+  // current one only where the terminal erases in it.
+  return !look.reverse && (look.bg < 0 || backColourErase_);
+}
+
+bool TerminalRenderer::Shows(uint32_t shown, const uint8_t* cell, int row) const {
+  if (shown == CellWord(cell)) return true;
+  if (!IsErased(shown) || !IsBlankGlyph(cell[0])) return false;
+  CellLook look = Look(cell[1], row);
+  return !look.reverse && look.bg == ErasedBackground(shown);
+}
+
+int TerminalRenderer::FirstDifference(const ScreenImage& image, int row) const {
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  const uint32_t* shown = shown_ + row * kScreenCols;
+  for (int col = 0; col < kScreenCols; ++col) {
+    if (!Shows(shown[col], cells + col * 2, row)) return col;
+  }
+  return -1;
+}
+
+void TerminalRenderer::SetLook(const CellLook& look) {
+  if (lookKnown_ && look_ == look) return;
+  AppendSgr(frame_, lookKnown_, look_, look, depth_);
+  look_ = look;
+  lookKnown_ = true;
+}
+
+// --- The cursor and the scroll region ------------------------------------------
+
+void TerminalRenderer::AppendCursorTo(std::string& out, int col, int row) const {
+  // "ESC [ row ; col H", 1-based; "ESC [ row H" for the first column.
+  out += seq::kCsi;
+  AppendNumber(out, TermRow(row) + 1);
+  if (col + originCol_ > 0) {
+    out += ';';
+    AppendNumber(out, col + originCol_ + 1);
+  }
+  out += 'H';
+}
+
 std::string TerminalRenderer::MoveSequence(int col, int row) const {
   if (!cursorKnown_) {
     std::string to;
@@ -156,11 +226,12 @@ std::string TerminalRenderer::MoveSequenceFrom(int fromCol, int fromRow, int col
   int down = row - fromRow;
   if (down != 0) {
     if (!regionKnown_) return best;
-    if (down == 1 && fromRow != regionBottom_ && fromRow < kScreenRows - 1) {
-      vertical = "\n";
-    } else if (down > 0 && !(fromRow <= regionBottom_ && row > regionBottom_)) {
+    int from = TermRow(fromRow), to = TermRow(row);
+    if (down == 1 && from != regionBottom_) {
+      vertical = seq::kLineFeed;
+    } else if (down > 0 && !(from <= regionBottom_ && to > regionBottom_)) {
       AppendStep(vertical, down, 'B');
-    } else if (down < 0 && !(fromRow >= regionTop_ && row < regionTop_)) {
+    } else if (down < 0 && !(from >= regionTop_ && to < regionTop_)) {
       AppendStep(vertical, -down, 'A');
     } else {
       return best;
@@ -171,15 +242,12 @@ std::string TerminalRenderer::MoveSequenceFrom(int fromCol, int fromRow, int col
   if (right > 0) {
     AppendStep(along, right, 'C');
   } else if (right < 0) {
-    if (col == 0) {
+    if (col == 0 && originCol_ == 0) {
       along = "\r";
-    } else if (-right <= 3) {
+    } else if (-right <= kMaxBackspaces) {
       along.assign(static_cast<size_t>(-right), '\b');
     } else {
       AppendStep(along, -right, 'D');
-      std::string fromStart = "\r";
-      AppendStep(fromStart, col, 'C');
-      if (fromStart.size() < along.size()) along = fromStart;
     }
   }
   std::string stepped = vertical + along;
@@ -194,34 +262,43 @@ void TerminalRenderer::MoveTo(int col, int row) {
 }
 
 void TerminalRenderer::SetRegion(int top, int bottom) {
-  if (regionKnown_ && regionTop_ == top && regionBottom_ == bottom) return;
-  frame_ += "\x1b[";
-  if (top != 0 || bottom != kScreenRows - 1) {
-    AppendNumber(frame_, top + 1);
+  int termTop = TermRow(top), termBottom = TermRow(bottom);
+  if (regionKnown_ && regionTop_ == termTop && regionBottom_ == termBottom) return;
+  if (termTop == 0 && termBottom == termRows_ - 1) {
+    frame_ += seq::kWholeRegion;
+  } else {
+    frame_ += seq::kCsi;
+    AppendNumber(frame_, termTop + 1);
     frame_ += ';';
-    AppendNumber(frame_, bottom + 1);
+    AppendNumber(frame_, termBottom + 1);
+    frame_ += 'r';
   }
-  frame_ += 'r';
   regionKnown_ = true;
-  regionTop_ = top;
-  regionBottom_ = bottom;
+  regionTop_ = termTop;
+  regionBottom_ = termBottom;
   cursorKnown_ = false;  // setting the region homes the cursor
 }
 
 void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
   if (scrollCount_ == 0) return;
   // The rows a scroll brings in are blank in the background of the look in
-  // force: with one that an erase shows right (the look of the first freed
-  // row's first cell, when it is such a look) they need no erasing.
-  if (!(lookKnown_ && EraseShowsLike(look_))) {
-    for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
-      if (shown_[i] != kFreed) continue;
-      CellLook look = Look(image.cells[i * 2 + 1], image.blinkEnabled);
-      if (EraseShowsLike(look)) SetLook(look);
-      break;
+  // force (on a wider terminal, across the surround too, which must keep
+  // the terminal's own background). The look of the first freed row's
+  // first cell, when an erase shows it, saves writing the blanks.
+  auto fits = [this](const CellLook& look) {
+    return EraseShows(look) && (fullWidth_ || look.bg < 0);
+  };
+  for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
+    if (shown_[i] != kFreed) continue;
+    CellLook look = Look(image.cells[i * 2 + 1], i / kScreenCols);
+    if (fits(look)) {
+      SetLook(look);
+    } else if (!(lookKnown_ && fits(look_))) {
+      SetLook(CellLook{});
     }
+    break;
   }
-  bool blank = lookKnown_ && EraseShowsLike(look_);
+  bool blank = lookKnown_ && fits(look_);
   for (int i = 0; i < scrollCount_; ++i) {
     const Scroll& s = scrolls_[i];
     SetRegion(s.top, s.bottom);
@@ -230,123 +307,15 @@ void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
     int col = cursorKnown_ ? cursorCol_ : 0;
     if (col == kScreenCols - 1) col = 0;
     MoveTo(col, s.up ? s.bottom : s.top);
-    frame_ += s.up ? "\n" : "\x1bM";
+    frame_ += s.up ? seq::kLineFeed : seq::kReverseIndex;
   }
   scrollCount_ = 0;
   for (uint32_t& cell : shown_) {
-    if (cell == kFreed) cell = blank ? kErased : kUnknown;
+    if (cell == kFreed) cell = blank ? ErasedIn(look_) : kUnknown;
   }
 }
 
-void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
-  if (scrollCount_ != 0 || termCols_ != kScreenCols) return;
-  // What a row costs to send, roughly: the bytes of its glyphs up to its
-  // last non-blank cell. Blank rows cost nothing and are left out.
-  int cost[kScreenRows], first[kScreenRows];
-  bool same[kScreenRows];
-  int changed = 0;
-  for (int row = 0; row < kScreenRows; ++row) {
-    same[row] = FirstDifference(image, row) < 0;
-    changed += !same[row];
-  }
-  // Only a frame that changes most rows can be a moved page.
-  if (changed < kScreenRows / 2) return;
-  for (int row = 0; row < kScreenRows; ++row) {
-    const uint8_t* cells = image.cells + row * kScreenCols * 2;
-    int bytes = 0, upTo = 0;
-    first[row] = 0;
-    for (int col = 0; col < kScreenCols; ++col) {
-      char utf8[4];
-      bytes += Cp437ToUtf8(cells[col * 2], utf8);
-      if (!IsBlankGlyph(cells[col * 2], Look(cells[col * 2 + 1], image.blinkEnabled))) {
-        if (upTo == 0) first[row] = col;
-        upTo = bytes;
-      }
-    }
-    cost[row] = upTo;
-  }
-  // Whether image row `row` is what the terminal shows on row `from`; most
-  // rows differ already in their first non-blank cell.
-  auto shows = [&](int row, int from) {
-    const uint8_t* cells = image.cells + row * kScreenCols * 2;
-    const uint32_t* shown = shown_ + from * kScreenCols;
-    if (shown[first[row]] != CellWord(cells + first[row] * 2)) return false;
-    for (int col = 0; col < kScreenCols; ++col) {
-      if (!Shows(shown[col], cells + col * 2, image.blinkEnabled)) return false;
-    }
-    return true;
-  };
-  int bestGain = 0, bestTop = 0, bestBottom = 0, bestRows = 0;
-  bool bestUp = true;
-  for (int up = 1; up >= 0; --up) {
-    for (int k = 1; k < kScreenRows - 1; ++k) {
-      int top = kScreenRows, bottom = -1, kept = 0;
-      for (int row = 0; row + k < kScreenRows; ++row) {
-        // Moving up, row gets what row + k shows; moving down, row + k gets
-        // what row shows.
-        int to = up ? row : row + k, from = up ? row + k : row;
-        if (cost[to] == 0 || same[to] || !shows(to, from)) continue;
-        kept += cost[to];
-        top = std::min(top, row);
-        bottom = std::max(bottom, row + k);
-      }
-      if (bottom < 0) continue;
-      int lost = 0;
-      for (int row = top; row <= bottom; ++row) lost += same[row] ? cost[row] : 0;
-      // A line feed per row up, a reverse index (two bytes) per row down, the
-      // region and a move.
-      int gain = kept - lost - (up ? k : 2 * k) - 16;
-      if (gain > bestGain) {
-        bestGain = gain;
-        bestTop = top;
-        bestBottom = bottom;
-        bestRows = k;
-        bestUp = up == 1;
-      }
-    }
-  }
-  for (int i = 0; i < bestRows; ++i) ScrollRows(bestTop, bestBottom, bestUp);
-}
-
-void TerminalRenderer::SetLook(const CellLook& look) {
-  if (lookKnown_ && look_ == look) return;
-  AppendSgr(frame_, lookKnown_, look_, look, depth_);
-  look_ = look;
-  lookKnown_ = true;
-}
-
-void TerminalRenderer::DrawNotice() {
-  frame_ += "\x1b[0m\x1b[H\x1b[2J";
-  look_ = CellLook{};
-  lookKnown_ = true;
-  // Lines do not wrap while we draw: the notice is cut into rows.
-  std::string text = SmallNotice(termCols_, termRows_);
-  for (size_t at = 0, row = 0; at < text.size() && row < static_cast<size_t>(termRows_);
-       at += static_cast<size_t>(termCols_), ++row) {
-    AppendCursorTo(frame_, 0, static_cast<int>(row));
-    frame_.append(text, at, static_cast<size_t>(termCols_));
-  }
-  frame_ += "\x1b[?25l";
-  cursorVisible_ = 0;
-  cursorKnown_ = false;
-  ForgetCells(kUnknown);
-}
-
-bool TerminalRenderer::Shows(uint32_t shown, const uint8_t* cell, bool blinkEnabled) const {
-  if (shown == CellWord(cell)) return true;
-  if (shown != kErased) return false;
-  CellLook look = Look(cell[1], blinkEnabled);
-  return IsBlankGlyph(cell[0], look) && EraseShowsLike(look);
-}
-
-int TerminalRenderer::FirstDifference(const ScreenImage& image, int row) const {
-  const uint8_t* cells = image.cells + row * kScreenCols * 2;
-  const uint32_t* shown = shown_ + row * kScreenCols;
-  for (int col = 0; col < kScreenCols; ++col) {
-    if (!Shows(shown[col], cells + col * 2, image.blinkEnabled)) return col;
-  }
-  return -1;
-}
+// --- Drawing a row ---------------------------------------------------------------
 
 int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, int end,
                                   const CellLook& as) const {
@@ -354,11 +323,11 @@ int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, in
   int bytes = 0;
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
-    CellLook look = Look(cell[1], image.blinkEnabled);
-    if (!Shows(shown_[row * kScreenCols + c], cell, image.blinkEnabled)) return -1;
+    CellLook look = Look(cell[1], row);
+    if (!Shows(shown_[row * kScreenCols + c], cell, row)) return -1;
     if (!(look == as) && !BlankAlike(cell[0], look, as)) return -1;
     char utf8[4];
-    bytes += (as.invisible || look.invisible) ? 1 : Cp437ToUtf8(cell[0], utf8);
+    bytes += Cp437ToUtf8(cell[0], utf8);
   }
   return bytes;
 }
@@ -367,23 +336,17 @@ void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, in
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
-    CellLook look = Look(cell[1], image.blinkEnabled);
-    // A blank goes out in the look in force when it looks the same there
-    // (an invisible cell as a space, whatever its byte).
-    bool invisible = look.invisible;
+    CellLook look = Look(cell[1], row);
+    // A blank goes out in the look in force when it looks the same there.
     if (lookKnown_ && BlankAlike(cell[0], look, look_)) look = look_;
     SetLook(look);
-    if (invisible || look.invisible) {
-      frame_ += ' ';
-    } else {
-      char utf8[4];
-      int n = Cp437ToUtf8(cell[0], utf8);
-      frame_.append(utf8, static_cast<size_t>(n));
-    }
+    char utf8[4];
+    int n = Cp437ToUtf8(cell[0], utf8);
+    frame_.append(utf8, static_cast<size_t>(n));
     shown_[row * kScreenCols + c] = CellWord(cell);
     // Without auto-wrap the cursor stays on the last column after writing
     // there; elsewhere it moves on by one.
-    if (c == kScreenCols - 1) {
+    if (c == kScreenCols - 1 && fullWidth_) {
       cursorKnown_ = false;
     } else {
       cursorRow_ = row;
@@ -392,34 +355,32 @@ void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, in
   }
 }
 
+int TerminalRenderer::BlankTail(const ScreenImage& image, int row) const {
+  // On a wider terminal an erase would reach past column 80.
+  if (!fullWidth_) return kScreenCols;
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  uint8_t attr = cells[(kScreenCols - 1) * 2 + 1];
+  if (!EraseShows(Look(attr, row))) return kScreenCols;
+  int tail = kScreenCols;
+  while (tail > 0 && cells[(tail - 1) * 2 + 1] == attr && IsBlankGlyph(cells[(tail - 1) * 2])) {
+    --tail;
+  }
+  return tail;
+}
+
 void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   uint32_t* shown = shown_ + row * kScreenCols;
-  // The blank tail: the cells up to the row's end that are blanks in one
-  // attribute an erase can show. On a wider terminal an erase would reach
-  // past column 80, so there it is not used.
-  int tail = kScreenCols;
-  if (termCols_ == kScreenCols) {
-    uint8_t attr = cells[(kScreenCols - 1) * 2 + 1];
-    CellLook look = Look(attr, image.blinkEnabled);
-    if (EraseShowsLike(look) && IsBlankGlyph(cells[(kScreenCols - 1) * 2], look)) {
-      tail = kScreenCols - 1;
-      while (tail > 0 && cells[(tail - 1) * 2 + 1] == attr &&
-             IsBlankGlyph(cells[(tail - 1) * 2], look)) {
-        --tail;
-      }
-    }
-  }
+  int tail = BlankTail(image, row);
   for (int col = 0; col < kScreenCols; ++col) {
     const uint8_t* cell = cells + col * 2;
-    if (Shows(shown[col], cell, image.blinkEnabled)) continue;
-    CellLook look = Look(cell[1], image.blinkEnabled);
-    // "ESC [ K" is three bytes: worth it for a tail longer than that.
-    if (col >= tail && kScreenCols - col > 3) {
+    if (Shows(shown[col], cell, row)) continue;
+    CellLook look = Look(cell[1], row);
+    if (col >= tail && kScreenCols - col > kEraseToEndBytes) {
       MoveTo(col, row);
       SetLook(look);
-      frame_ += "\x1b[K";
-      for (int c = col; c < kScreenCols; ++c) shown[c] = CellWord(cells + c * 2);
+      frame_ += seq::kEraseToEnd;
+      for (int c = col; c < kScreenCols; ++c) shown[c] = ErasedIn(look);
       return;
     }
     // The cursor is on the cell already: the usual case within a run.
@@ -434,9 +395,7 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
       if (!(lookKnown_ && look_ == look)) AppendSgr(sgr, lookKnown_, look_, look, depth_);
       size_t direct = MoveSequence(col, row).size() + sgr.size();
       if (2 + MoveSequenceFrom(savedCol_, savedRow_, col, row).size() < direct) {
-        frame_ +=
-            "\x1b"
-            "8";
+        frame_ += seq::kRestoreCursor;
         cursorKnown_ = true;
         cursorCol_ = savedCol_;
         cursorRow_ = savedRow_;
@@ -451,7 +410,7 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
     size_t best = MoveSequence(col, row).size();
     int from = -1;
     const int starts[2] = {cursorKnown_ && cursorRow_ == row && cursorCol_ < col ? cursorCol_ : -1,
-                           col < 16 ? 0 : -1};
+                           col < kRewriteFromStartWithin ? 0 : -1};
     for (int start : starts) {
       if (start < 0) continue;
       size_t reach = start == 0 ? MoveSequence(0, row).size() : 0;
@@ -474,95 +433,249 @@ void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   }
 }
 
-void TerminalRenderer::Present(const ScreenImage& image) {
-  if (!dirty_) return;
-  dirty_ = false;
-  frame_.clear();
-  if (tooSmall_) {
-    if (repaint_) DrawNotice();
-    repaint_ = false;
-    scrollCount_ = 0;
-  } else {
-    bool repainted = repaint_;
-    if (repaint_) {
-      frame_ += "\x1b[0m";
-      // The whole screen as the scroll region, so that moves may use it.
-      if (!regionKnown_) SetRegion(0, kScreenRows - 1);
-      frame_ += "\x1b[H\x1b[2J";
-      look_ = CellLook{};
-      lookKnown_ = true;
-      cursorKnown_ = true;
-      cursorCol_ = cursorRow_ = 0;
-      ForgetCells(kErased);  // every cell blank in the default look
-      scrollCount_ = 0;
-      repaint_ = false;
-    } else if (image.blinkEnabled != blinkShown_) {
-      // Cells with bit 7 now look different.
-      for (uint32_t& cell : shown_) {
-        if (cell <= 0xFFFF && (cell & 0x8000)) cell = kUnknown;
+// --- The steps of a frame ------------------------------------------------------
+
+void TerminalRenderer::DrawNotice() {
+  frame_ += seq::kResetLook;
+  frame_ += seq::kHome;
+  frame_ += seq::kEraseScreen;
+  look_ = CellLook{};
+  lookKnown_ = true;
+  // Lines do not wrap while we draw: the notice is cut into rows.
+  std::string text = SmallNotice(termCols_, termRows_);
+  for (size_t at = 0, row = 0; at < text.size() && row < static_cast<size_t>(termRows_);
+       at += static_cast<size_t>(termCols_), ++row) {
+    frame_ += seq::kCsi;
+    AppendNumber(frame_, static_cast<int>(row) + 1);
+    frame_ += 'H';
+    frame_.append(text, at, static_cast<size_t>(termCols_));
+  }
+  frame_ += seq::kHideCursor;
+  cursorVisible_ = 0;
+  cursorKnown_ = false;
+  ForgetCells(kUnknown);
+}
+
+void TerminalRenderer::StartOver(const ScreenImage& image) {
+  frame_ += seq::kResetLook;
+  look_ = CellLook{};
+  lookKnown_ = true;
+  // The whole terminal as the scroll region, so that moves may use it.
+  if (!(regionKnown_ && regionTop_ == 0 && regionBottom_ == termRows_ - 1)) {
+    frame_ += seq::kWholeRegion;
+    regionKnown_ = true;
+    regionTop_ = 0;
+    regionBottom_ = termRows_ - 1;
+  }
+  // Where the screen fills the terminal, the erase may be in the colours of
+  // the text, the most common look; elsewhere the surround keeps the
+  // terminal's own background.
+  if (fillsTerminal_) {
+    uint8_t attr = TextAttribute(image.cells);
+    CellLook text = Look(attr, 1);
+    if (EraseShows(text)) SetLook(text);
+  }
+  frame_ += seq::kHome;
+  frame_ += seq::kEraseScreen;
+  // The cursor is home, on the screen's first cell when the screen stands
+  // there.
+  cursorKnown_ = originCol_ == 0 && originRow_ == 0;
+  cursorCol_ = 0;
+  cursorRow_ = firstRow_;
+  ForgetCells(ErasedIn(look_));
+  scrollCount_ = 0;
+  repaint_ = false;
+}
+
+void TerminalRenderer::ForgetBlinkingCells() {
+  if (blink_ == blinkShown_) return;
+  for (uint32_t& cell : shown_) {
+    if (cell <= 0xFFFF && (cell & 0x8000)) cell = kUnknown;
+  }
+}
+
+void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
+  if (scrollCount_ != 0 || !fullWidth_) return;
+  // What a row costs to send, roughly: the bytes of its glyphs up to its
+  // last non-blank cell. Blank rows cost nothing and are left out.
+  int cost[kScreenRows], first[kScreenRows];
+  bool same[kScreenRows] = {};
+  int changed = 0;
+  for (int row = firstRow_; row < kScreenRows; ++row) {
+    same[row] = FirstDifference(image, row) < 0;
+    changed += !same[row];
+  }
+  // Only a frame that changes most rows can be a moved page.
+  if (changed < kScreenRows / 2) return;
+  for (int row = 0; row < kScreenRows; ++row) {
+    cost[row] = 0;
+    first[row] = 0;
+    if (row < firstRow_) continue;
+    const uint8_t* cells = image.cells + row * kScreenCols * 2;
+    int bytes = 0;
+    for (int col = 0; col < kScreenCols; ++col) {
+      char utf8[4];
+      bytes += Cp437ToUtf8(cells[col * 2], utf8);
+      if (!IsBlankGlyph(cells[col * 2])) {
+        if (cost[row] == 0) first[row] = col;
+        cost[row] = bytes;
       }
     }
-    blinkShown_ = image.blinkEnabled;
-    if (!repainted) FindMovedRows(image);
-    // Rows in order, but from the first one whose changes start in the look
-    // the terminal is in, so that a frame of two looks (a text row and the
-    // status row) switches once, not twice. The scrolls go out before the
-    // first row inside their regions is drawn.
-    int start = 0;
-    for (int row = 0; row < kScreenRows && lookKnown_; ++row) {
-      int col = FirstDifference(image, row);
-      if (col < 0) continue;
-      const uint8_t* cell = image.cells + (row * kScreenCols + col) * 2;
-      if (Look(cell[1], image.blinkEnabled) == look_) {
-        start = row;
+  }
+  // Whether screen row `row` is what the terminal shows on row `from`; most
+  // rows differ already in their first non-blank cell.
+  auto shows = [&](int row, int from) {
+    const uint8_t* cells = image.cells + row * kScreenCols * 2;
+    const uint32_t* shown = shown_ + from * kScreenCols;
+    if (shown[first[row]] != CellWord(cells + first[row] * 2)) return false;
+    for (int col = 0; col < kScreenCols; ++col) {
+      if (!Shows(shown[col], cells + col * 2, row)) return false;
+    }
+    return true;
+  };
+  int bestGain = 0, bestTop = 0, bestBottom = 0, bestRows = 0;
+  bool bestUp = true;
+  for (int up = 1; up >= 0; --up) {
+    for (int k = 1; k < kScreenRows - 1; ++k) {
+      int top = kScreenRows, bottom = -1, kept = 0;
+      for (int row = firstRow_; row + k < kScreenRows; ++row) {
+        // Moving up, row gets what row + k shows; moving down, row + k gets
+        // what row shows.
+        int to = up ? row : row + k, from = up ? row + k : row;
+        if (cost[to] == 0 || same[to] || !shows(to, from)) continue;
+        kept += cost[to];
+        top = std::min(top, row);
+        bottom = std::max(bottom, row + k);
+      }
+      if (bottom < 0) continue;
+      int lost = 0;
+      for (int row = top; row <= bottom; ++row) lost += same[row] ? cost[row] : 0;
+      int gain = kept - lost - (up ? k : 2 * k) - kMovedPageOverhead;
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestTop = top;
+        bestBottom = bottom;
+        bestRows = k;
+        bestUp = up == 1;
+      }
+    }
+  }
+  for (int i = 0; i < bestRows; ++i) ScrollRows(bestTop, bestBottom, bestUp);
+}
+
+void TerminalRenderer::DrawRows(const ScreenImage& image) {
+  // Rows in order, but from the first one whose changes start in the look
+  // the terminal is in, so that a frame of two looks (a text row and the
+  // status row) switches once, not twice. The scrolls go out before the
+  // first row inside their regions is drawn.
+  int start = firstRow_;
+  for (int row = firstRow_; row < kScreenRows && lookKnown_; ++row) {
+    int col = FirstDifference(image, row);
+    if (col < 0) continue;
+    const uint8_t* cell = image.cells + (row * kScreenCols + col) * 2;
+    if (Look(cell[1], row) == look_) {
+      start = row;
+      break;
+    }
+  }
+  int shownRows = kScreenRows - firstRow_;
+  for (int i = 0; i < shownRows; ++i) {
+    int row = firstRow_ + (start - firstRow_ + i) % shownRows;
+    for (int s = 0; s < scrollCount_; ++s) {
+      if (row >= scrolls_[s].top && row <= scrolls_[s].bottom) {
+        EmitScrolls(image);
         break;
       }
     }
-    for (int i = 0; i < kScreenRows; ++i) {
-      int row = (start + i) % kScreenRows;
-      for (int s = 0; s < scrollCount_; ++s) {
-        if (row >= scrolls_[s].top && row <= scrolls_[s].bottom) {
-          EmitScrolls(image);
-          break;
-        }
-      }
-      size_t before = frame_.size();
-      DrawRow(image, row);
-      // Where the bottom row was written is saved with its look.
-      if (row == kScreenRows - 1 && frame_.size() != before && cursorKnown_ && lookKnown_ &&
-          !(savedKnown_ && savedCol_ == cursorCol_ && savedRow_ == cursorRow_ &&
-            savedLook_ == look_)) {
-        frame_ +=
-            "\x1b"
-            "7";
-        savedKnown_ = true;
-        savedCol_ = cursorCol_;
-        savedRow_ = cursorRow_;
-        savedLook_ = look_;
-      }
-    }
-    EmitScrolls(image);
-    if (image.cursorVisible) {
-      MoveTo(image.cursorCol, image.cursorRow);
-      if (cursorVisible_ != 1) frame_ += "\x1b[?25h";
-      cursorVisible_ = 1;
-    } else if (cursorVisible_ != 0) {
-      frame_ += "\x1b[?25l";
-      cursorVisible_ = 0;
+    size_t before = frame_.size();
+    DrawRow(image, row);
+    // Where the bottom row was written is saved with its look.
+    if (row == kScreenRows - 1 && frame_.size() != before && cursorKnown_ && lookKnown_ &&
+        !(savedKnown_ && savedCol_ == cursorCol_ && savedRow_ == cursorRow_ &&
+          savedLook_ == look_)) {
+      frame_ += seq::kSaveCursor;
+      savedKnown_ = true;
+      savedCol_ = cursorCol_;
+      savedRow_ = cursorRow_;
+      savedLook_ = look_;
     }
   }
+  EmitScrolls(image);
+}
+
+void TerminalRenderer::PlaceCursor(const ScreenImage& image) {
+  if (image.cursorVisible && image.cursorRow >= firstRow_) {
+    MoveTo(image.cursorCol, image.cursorRow);
+    if (cursorVisible_ != 1) frame_ += seq::kShowCursor;
+    cursorVisible_ = 1;
+  } else if (cursorVisible_ != 0) {
+    frame_ += seq::kHideCursor;
+    cursorVisible_ = 0;
+  }
+}
+
+void TerminalRenderer::SendTitle(const ScreenImage& image) {
+  // The title row's text without its surrounding blanks, each byte as its
+  // glyph (never a control byte).
+  int begin = 0, end = kScreenCols;
+  while (begin < end && IsBlankGlyph(image.cells[begin * 2])) ++begin;
+  while (end > begin && IsBlankGlyph(image.cells[(end - 1) * 2])) --end;
+  std::string title;
+  for (int col = begin; col < end; ++col) {
+    char utf8[4];
+    title.append(utf8, static_cast<size_t>(Cp437ToUtf8(image.cells[col * 2], utf8)));
+  }
+  // A blank title row leaves the terminal's title alone.
+  if (titleKnown_ ? title == titleSent_ : title.empty()) return;
+  frame_ += seq::kTitleBegin;
+  frame_ += title;
+  frame_ += seq::kTitleEnd;
+  titleKnown_ = true;
+  titleSent_ = title;
+}
+
+void TerminalRenderer::Send() {
   std::string out;
   if (frame_.size() > kSyncFromBytes) {
     // Synchronized output: the terminal shows the frame whole or not at all
     // (terminals that do not know the mode ignore it).
-    out.reserve(frame_.size() + 17);
-    out += "\x1b[?2026h";
+    out.reserve(frame_.size() + sizeof seq::kSyncBegin + sizeof seq::kSyncEnd);
+    out += seq::kSyncBegin;
     out += frame_;
-    out += "\x1b[?2026l";
+    out += seq::kSyncEnd;
   } else {
     out.swap(frame_);
   }
   if (bell_) out += '\a';
   bell_ = false;
   if (!out.empty()) sink_(out.data(), out.size());
+}
+
+void TerminalRenderer::Present(const ScreenImage& image) {
+  if (!dirty_) return;
+  dirty_ = false;
+  frame_.clear();
+  blink_ = image.blinkEnabled;
+  if (tooSmall_) {
+    if (repaint_) DrawNotice();
+    repaint_ = false;
+    scrollCount_ = 0;
+  } else {
+    // Without colours every look depends on the text's attribute.
+    if (depth_ == ColourDepth::NoColour && TextAttribute(image.cells) != textAttr_) {
+      textAttr_ = TextAttribute(image.cells);
+      repaint_ = true;
+    }
+    if (repaint_) {
+      StartOver(image);
+    } else {
+      ForgetBlinkingCells();
+      FindMovedRows(image);
+    }
+    blinkShown_ = blink_;
+    DrawRows(image);
+    PlaceCursor(image);
+    SendTitle(image);
+  }
+  Send();
 }

@@ -1,12 +1,17 @@
 // Mirrors the PC's 80 x 25 cell memory onto a terminal. It keeps what the
 // terminal shows (or "unknown") and, at each Present, sends only the cells
 // that differ from the cell memory, in one write: the shortest cursor move
-// per run of changed cells (none when adjacent, a short gap of equal cells
-// written over when that is shorter), attributes only when they change,
-// glyphs as UTF-8, an erase to the end of the line for a blank tail, a
-// frame of some size wrapped in synchronized output. One-line scrolls go out
-// as the terminal's own scroll, a line feed or reverse index at the margin
-// of a scroll region that stays set, and the rows they empty count as blank.
+// per run of changed cells, attributes only when they change, glyphs as
+// UTF-8, an erase where the terminal fills it with the right background, a
+// frame of some size wrapped in synchronized output. One-line scrolls go
+// out as the terminal's own scroll at the margin of a scroll region that
+// stays set, and the rows they empty count as blank.
+//
+// Every cell is drawn in its own background colour: the PC's black is sent
+// as black, never left to the terminal's default background. A terminal of
+// exactly 24 rows shows rows 2..25 (the title row goes); a bigger terminal
+// shows the screen centred, on the terminal's own background. The title
+// row's text is also the window title.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +38,10 @@ class TerminalRenderer {
   // Receives each frame; a frame is one call.
   using Sink = std::function<void(const char* bytes, size_t count)>;
 
-  TerminalRenderer(ColourDepth depth, Sink sink);
+  // backColourErase: the terminal's erases and scrolls fill with the
+  // current background colour (terminfo's bce); without it they fill with
+  // the default background, and blanks in a colour go out as spaces.
+  TerminalRenderer(ColourDepth depth, bool backColourErase, Sink sink);
 
   ColourDepth Depth() const { return depth_; }
 
@@ -54,66 +62,102 @@ class TerminalRenderer {
   // Sends what changed since the last frame; nothing at all when nothing did.
   void Present(const ScreenImage& image);
 
+  // Smaller than 80 x 24: the notice stands instead of the screen.
   bool TooSmall() const { return tooSmall_; }
-  // The line that stands on a terminal smaller than 80 x 25.
+  // The first row of the screen that the terminal shows: 1 on a terminal
+  // of 24 rows, else 0.
+  int FirstRow() const { return firstRow_; }
+  // The line that stands on a terminal smaller than 80 x 24.
   static std::string SmallNotice(int cols, int rows);
 
  private:
-  // What shown_ holds besides cell words (char | attr << 8): the terminal
-  // may show anything there; a blank in a background that an erase shows
-  // right (see EraseShowsLike); a row emptied by a scroll not sent yet.
+  // What shown_ holds besides cell words (char | attr << 8) and blanks left
+  // by an erase (see ErasedIn): the terminal may show anything there; a row
+  // emptied by a scroll not sent yet.
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
-  static constexpr uint32_t kErased = 0xFFFFFFFE;
   static constexpr uint32_t kFreed = 0xFFFFFFFD;
   static constexpr int kMaxPendingScrolls = kScreenRows;
 
   struct Scroll {
-    int top, bottom;  // 0-based rows
+    int top, bottom;  // 0-based rows of the screen
     bool up;
   };
 
-  // LookOf in this depth, from a table made once.
-  const CellLook& Look(uint8_t attr, bool blinkEnabled) const { return looks_[blinkEnabled][attr]; }
+  // --- The steps of a frame.
+  // A repaint after a resize or Invalidate: the terminal erased in the one
+  // background an erase can show right, every cell to be sent.
+  void StartOver(const ScreenImage& image);
+  // Shown cells with bit 7 count as unknown once its meaning changed.
+  void ForgetBlinkingCells();
+  // A page that moved by some rows (PgDn, PgUp) is sent as that many scrolls
+  // of the rows between, when the rows it brings back outweigh the scrolls.
+  void FindMovedRows(const ScreenImage& image);
+  void DrawRows(const ScreenImage& image);
+  void PlaceCursor(const ScreenImage& image);
+  void SendTitle(const ScreenImage& image);
   void DrawNotice();
-  void DrawRow(const ScreenImage& image, int row);
+  void Send();
+
+  // --- Looks and what the terminal shows.
+  // The look of attribute `attr` on screen row `row`.
+  CellLook Look(uint8_t attr, int row) const;
+  // An erase in this look shows what the cell would.
+  bool EraseShows(const CellLook& look) const;
   // Whether the terminal's cell, as shown_ has it, looks like `cell`.
-  bool Shows(uint32_t shown, const uint8_t* cell, bool blinkEnabled) const;
+  bool Shows(uint32_t shown, const uint8_t* cell, int row) const;
   // The first column of `row` that differs, or -1.
   int FirstDifference(const ScreenImage& image, int row) const;
+  void SetLook(const CellLook& look);
+  void ForgetCells(uint32_t as);
+
+  // --- Drawing a row.
+  void DrawRow(const ScreenImage& image, int row);
   // Writes cells col..end-1 of the row as glyphs in the current look.
   void WriteCells(const ScreenImage& image, int row, int col, int end);
   // The bytes of those cells, or -1 when one of them has a look other than
   // `as` or is not shown as it should be.
   int RewriteCost(const ScreenImage& image, int row, int col, int end, const CellLook& as) const;
+  // The columns from the returned one to the row's end are blanks that an
+  // erase to the end of the line shows right; kScreenCols when none are.
+  int BlankTail(const ScreenImage& image, int row) const;
+
+  // --- The cursor and the scroll region.
+  int TermRow(int row) const { return row - firstRow_ + originRow_; }
   void MoveTo(int col, int row);
   // The shortest bytes that take the cursor from where it is (or from
   // fromCol, fromRow) to col, row.
   std::string MoveSequence(int col, int row) const;
   std::string MoveSequenceFrom(int fromCol, int fromRow, int col, int row) const;
+  void AppendCursorTo(std::string& out, int col, int row) const;
   void SetRegion(int top, int bottom);
   void EmitScrolls(const ScreenImage& image);
-  // A page that moved by some rows (PgDn, PgUp) is sent as that many scrolls
-  // of the rows between, when the rows it brings back outweigh the scrolls.
-  void FindMovedRows(const ScreenImage& image);
-  void SetLook(const CellLook& look);
-  void ForgetCells(uint32_t as);
 
   ColourDepth depth_;
+  bool backColourErase_;
   Sink sink_;
-  CellLook looks_[2][256];
+  CellLook looks_[2][256];  // LookOf for each attribute, with and without blink
+
+  // The terminal's size and where the screen stands on it.
   int termCols_ = kScreenCols, termRows_ = kScreenRows;
   bool tooSmall_ = false;
+  int firstRow_ = 0;                   // the first screen row shown
+  int originCol_ = 0, originRow_ = 0;  // the terminal cell of that row's first column
+  bool fullWidth_ = true;              // the screen's rows reach the terminal's right edge
+  bool fillsTerminal_ = true;          // and its rows are all the terminal's rows
+
   bool repaint_ = true;  // clear the terminal and send every cell
   bool dirty_ = true;
   bool bell_ = false;
   Scroll scrolls_[kMaxPendingScrolls];  // waiting for the next frame, in order
   int scrollCount_ = 0;
-  uint32_t shown_[kScreenCols * kScreenRows];  // char | attr << 8, or kUnknown
-  bool blinkShown_ = true;                     // the bit 7 meaning the shown cells were drawn with
+  uint32_t shown_[kScreenCols * kScreenRows];  // char | attr << 8, or one of the k values
+  bool blink_ = true;                          // bit 7's meaning in the frame being drawn
+  bool blinkShown_ = true;                     // ...and in the shown cells
+  uint8_t textAttr_ = 0x07;                    // without colours: the text's attribute
   // The terminal's cursor and attributes as the frames so far left them.
   bool cursorKnown_ = false;
-  int cursorCol_ = 0, cursorRow_ = 0;
-  int cursorVisible_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int cursorCol_ = 0, cursorRow_ = 0;  // screen coordinates
+  int cursorVisible_ = -1;             // -1 unknown, 0 hidden, 1 shown
   bool lookKnown_ = false;
   CellLook look_;
   // The cursor and look that the terminal keeps saved (DECSC): where the
@@ -122,7 +166,9 @@ class TerminalRenderer {
   bool savedKnown_ = false;
   int savedCol_ = 0, savedRow_ = 0;
   CellLook savedLook_;
-  bool regionKnown_ = false;  // the scroll region, 0-based rows
+  bool regionKnown_ = false;  // the scroll region, 0-based terminal rows
   int regionTop_ = 0, regionBottom_ = kScreenRows - 1;
+  bool titleKnown_ = false;  // the window title is titleSent_
+  std::string titleSent_;
   std::string frame_;
 };

@@ -1,0 +1,96 @@
+#include "machine/terminal/terminfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+
+namespace {
+
+// A compiled description: the header, the names, `flags` booleans and
+// the numbers (two or four bytes each), no strings.
+std::vector<uint8_t> Description(bool wideNumbers, int flags, bool bce, std::vector<int> numbers) {
+  std::vector<uint8_t> out;
+  auto put16 = [&](int v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  };
+  const std::string names = "test|a test terminal";
+  put16(wideNumbers ? 01036 : 0432);
+  put16(static_cast<int>(names.size()) + 1);
+  put16(flags);
+  put16(static_cast<int>(numbers.size()));
+  put16(0);
+  put16(0);
+  out.insert(out.end(), names.begin(), names.end());
+  out.push_back(0);
+  for (int i = 0; i < flags; ++i) out.push_back(i == 28 && bce ? 1 : 0);
+  if (out.size() % 2) out.push_back(0);
+  for (int n : numbers) {
+    put16(n);
+    if (wideNumbers) put16(n < 0 ? 0xFFFF : 0);
+  }
+  return out;
+}
+
+TEST(Terminfo, ReadsColoursAndBackColourErase) {
+  std::vector<int> numbers(14, -1);
+  numbers[13] = 256;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool known, bce;
+    int colours;
+  };
+  std::vector<uint8_t> cut = Description(false, 29, true, numbers);
+  cut.resize(cut.size() - 3);
+  const Case cases[] = {
+      {"16-bit numbers", Description(false, 29, true, numbers), true, true, 256},
+      {"32-bit numbers", Description(true, 38, true, numbers), true, true, 256},
+      {"no bce", Description(false, 38, false, numbers), true, false, 256},
+      {"too few flags for bce, no colours", Description(false, 20, true, {80, 8}), true, false, 0},
+      {"cut short", cut, false, false, 0},
+      {"no description",
+       {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'},
+       false,
+       false,
+       0},
+  };
+  for (const Case& c : cases) {
+    TerminalFacts facts = ParseTerminfo(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(facts.known, c.known) << c.what;
+    EXPECT_EQ(facts.backColourErase, c.bce) << c.what;
+    EXPECT_EQ(facts.colours, c.colours) << c.what;
+  }
+}
+
+TEST(Terminfo, LooksInTerminfoHomeAndTheListedFolders) {
+  ScratchFolder scratch;
+  std::vector<int> numbers(14, -1);
+  numbers[13] = 256;
+  std::vector<uint8_t> bytes = Description(false, 29, true, numbers);
+  auto install = [&](const std::string& file) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  std::string root = scratch.Path().string();
+  install(root + "/own/z/zz-test");
+  install(root + "/home/.terminfo/7a/zz-home");  // filed by the hex of its first letter
+  install(root + "/b/z/zz-listed");
+  std::string dirs = root + "/a:" + root + "/b";
+  EXPECT_TRUE(LookUpTerminfo("zz-test", (root + "/own").c_str(), nullptr, nullptr).known);
+  EXPECT_TRUE(LookUpTerminfo("zz-home", nullptr, (root + "/home").c_str(), nullptr).known);
+  EXPECT_TRUE(LookUpTerminfo("zz-listed", nullptr, nullptr, dirs.c_str()).backColourErase);
+  EXPECT_FALSE(LookUpTerminfo("zz-nowhere", (root + "/own").c_str(), nullptr, dirs.c_str()).known);
+  EXPECT_FALSE(LookUpTerminfo("../own/z/zz-test", root.c_str(), nullptr, nullptr).known)
+      << "a name with a slash is no terminal name";
+  EXPECT_FALSE(LookUpTerminfo("", nullptr, nullptr, nullptr).known);
+}
+
+}  // namespace
