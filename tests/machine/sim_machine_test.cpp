@@ -241,6 +241,11 @@ TEST_P(SimVideoMode, ModeSetClearsAndReadModeReports) {
     r.ax = 0x0200;
     r.dx = 0x0A0A;
     run->VideoBios(r);
+    // Bit 7 as bright backgrounds, by whichever switch the adapter has.
+    r.ax = 0x1003;
+    r.bx = 0x0000;
+    run->VideoBios(r);
+    run->PortOut(0x3D8, 0x09);
     r.ax = 0x0003;
     run->VideoBios(r);
     r.ax = 0x0F00;
@@ -257,6 +262,7 @@ TEST_P(SimVideoMode, ModeSetClearsAndReadModeReports) {
   EXPECT_EQ(run->CursorColumn(), 1);
   EXPECT_EQ(run->CursorRowNumber(), 1);
   EXPECT_TRUE(run->CursorShown());
+  EXPECT_FALSE(run->BrightBackgrounds()) << "a mode set makes bit 7 blink again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, SimVideoMode,
