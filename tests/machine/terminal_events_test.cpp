@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,7 @@ class Child {
     options.outFd = outFd;
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // killed with the test, should that be killed
       // Only the program's sides stay open: a terminal side the test closes
       // must be closed for the child too.
       for (int fd = 3; fd < 1024; ++fd) {
