@@ -41,6 +41,7 @@ for t in "${targets[@]}"; do
   corpus="$build/fuzz/corpus/$t"
   findings="$build/fuzz/findings/$t"
   mkdir -p "$corpus" "$findings"
+  rm -rf "$build/fuzz/load-timeouts/$t"
   # shellcheck disable=SC2046
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$findings/" $(options_for "$t") "$corpus" "$here/corpus/$t" \
@@ -48,18 +49,43 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 
-failed=0
+declare -A ended
 for i in "${!targets[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    failed=1
-  fi
+  wait "${pids[$i]}"
+  ended[${targets[$i]}]=$?
 done
 
 stat() { sed -n "s/^stat::$2: *//p" "$build/fuzz/$1.log" | tail -n 1; }
 
+# A timeout found while the machine was busy is run again, alone: an input
+# that then ends well within the limit only met the load (it is moved to
+# BUILD/fuzz/load-timeouts/<target>/ and not counted); one that times out
+# again, or crashes, stays a finding.
+recheck_timeouts() {
+  local t=$1 binary="$build/fuzz/fuzz_$1" input start ms
+  for input in "$build/fuzz/findings/$t"/timeout-*; do
+    [ -f "$input" ] || continue
+    start=$(date +%s%N)
+    if "$binary" -timeout=10 -rss_limit_mb=4096 "$input" >"$input.alone.log" 2>&1; then
+      ms=$((($(date +%s%N) - start) / 1000000))
+      if [ "$ms" -lt 2000 ]; then
+        mkdir -p "$build/fuzz/load-timeouts/$t"
+        mv "$input" "$input.alone.log" "$build/fuzz/load-timeouts/$t/"
+        echo "  $t: $(basename "$input") timed out under load but runs in $ms ms alone:" \
+          "not a finding (kept in $build/fuzz/load-timeouts/$t/)" >&2
+        continue
+      fi
+    fi
+    rm -f "$input.alone.log"
+  done
+}
+
 echo
 printf '%-12s %8s %12s %10s %9s %10s %9s\n' target seconds executions "exec/s" corpus "corpus KB" findings
 status=0
+for t in "${targets[@]}"; do
+  recheck_timeouts "$t"
+done
 for t in "${targets[@]}"; do
   corpus="$build/fuzz/corpus/$t"
   findings="$build/fuzz/findings/$t"
@@ -74,8 +100,14 @@ for t in "${targets[@]}"; do
     grep -m 3 -E 'fuzz property failed|ERROR: |SUMMARY' "$build/fuzz/$t.log" | sed 's/^/  /' >&2
   fi
 done
-if [ "$failed" -ne 0 ] && [ "$status" -eq 0 ]; then
-  echo "run_fuzzers.sh: a fuzzer ended with a failure; see $build/fuzz/*.log" >&2
-  status=1
-fi
+for t in "${targets[@]}"; do
+  [ "${ended[$t]}" -eq 0 ] && continue
+  if [ -n "$(find "$build/fuzz/load-timeouts/$t" -type f 2>/dev/null)" ] &&
+    [ -z "$(find "$build/fuzz/findings/$t" -type f)" ]; then
+    echo "  $t stopped early, at a timeout under load" >&2
+  elif [ "$status" -eq 0 ]; then
+    echo "run_fuzzers.sh: fuzz_$t ended with a failure (${ended[$t]}); see $build/fuzz/$t.log" >&2
+    status=1
+  fi
+done
 exit "$status"

@@ -179,9 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.keys = MakeKeys(in.ConsumeRemainingBytes<uint8_t>());
 
   // Only documents that the start-up check lets through reach the viewer.
+  // The text after the document is blanks, as in a packed issue: only what
+  // the last run wrote there is blanked again.
+  static size_t lastSize = kTextCapacity;
   const uint16_t textLength = static_cast<uint16_t>(doc.size() + 1);
-  std::memset(documentBlock.text, ' ', kTextCapacity);
+  if (lastSize > doc.size())
+    std::memset(documentBlock.text + doc.size(), ' ', lastSize - doc.size());
   std::memcpy(documentBlock.text, doc.data(), doc.size());
+  lastSize = doc.size();
   char message[200];
   if (!CheckDocument(documentBlock.text, textLength, message, sizeof message)) return 0;
   documentBlock.textLength[0] = static_cast<uint8_t>(textLength & 0xFF);
@@ -202,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "\n");
   }
   ResetProgramState();
+  bool madeFiles = false;
   {
     CheckedSim sim(std::move(config));
     sim.SetFileFolder(saveFolder.string());
@@ -211,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const std::string& fault : sim.Faults()) all += "\n  " + fault;
       FuzzFailure("the viewer on the simulated PC:" + all);
     }
+    madeFiles = sim.FilesMade() > 0;
   }
-  EmptySaveFolder();
+  if (madeFiles) EmptySaveFolder();
   return 0;
 }

@@ -38,6 +38,13 @@ size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
     if ((b(at + i) & 0xC0) != 0x80) return 0;
     codePoint = (codePoint << 6) | (b(at + i) & 0x3F);
   }
+  // The shortest form only (C0 AF is not '/'), no surrogates, nothing past
+  // U+10FFFF.
+  static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kLeast[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+      codePoint > 0x10FFFF) {
+    return 0;
+  }
   return length;
 }
 

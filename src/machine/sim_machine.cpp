@@ -16,16 +16,20 @@ struct SimRunEnd {};
 constexpr size_t kPrintedRoom = 256 * 1024;
 constexpr size_t kDelaysRoom = 4096;
 
-std::string Hex4(uint16_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v);
-  return b;
-}
-
 std::string Hex2(uint8_t v) {
   char b[4];
   std::snprintf(b, sizeof b, "%02X", v);
   return b;
+}
+
+// A log entry made out of line: the calls that come thousands of times a page
+// (stores, port reads, BIOS calls) then build no strings and set up no room
+// for them when nothing is recorded.
+[[gnu::noinline]] void LogEntry(std::vector<std::string>& log, const char* format, unsigned a = 0,
+                                unsigned b = 0, unsigned c = 0, unsigned d = 0) {
+  char entry[48];
+  std::snprintf(entry, sizeof entry, format, a, b, c, d);
+  log.emplace_back(entry);
 }
 
 }  // namespace
@@ -99,46 +103,43 @@ void SimMachine::AddKeys(const std::vector<SimKey>& keys) {
 }
 
 void SimMachine::VideoBios(Registers& r) {
-  // The entries of the busiest calls are made only when they are kept.
-  if (config_.record) {
-    Record("int10 ax=" + Hex4(r.ax) + " bx=" + Hex4(r.bx) + " cx=" + Hex4(r.cx) +
-           " dx=" + Hex4(r.dx));
-  }
+  if (config_.record)
+    LogEntry(log_, "int10 ax=%04X bx=%04X cx=%04X dx=%04X", r.ax, r.bx, r.cx, r.dx);
   Pc::VideoBios(r);
 }
 
 void SimMachine::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
-  if (config_.record) Record("store " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(word));
+  if (config_.record) LogEntry(log_, "store %04X:%04X %04X", segment, offset, word);
   Pc::StoreVideoWord(segment, offset, word);
 }
 
 uint8_t SimMachine::PortIn(uint16_t port) {
   uint8_t value = Pc::PortIn(port);
-  if (config_.record) Record("in " + Hex4(port) + " " + Hex2(value));
+  if (config_.record) LogEntry(log_, "in %04X %02X", port, value);
   return value;
 }
 
 void SimMachine::PortOut(uint16_t port, uint8_t value) {
-  if (config_.record) Record("out " + Hex4(port) + " " + Hex2(value));
+  if (config_.record) LogEntry(log_, "out %04X %02X", port, value);
   Pc::PortOut(port, value);
 }
 
 void SimMachine::DisableInterrupts() {
-  if (config_.record) Record("cli");
+  if (config_.record) LogEntry(log_, "cli");
 }
 
 void SimMachine::EnableInterrupts() {
-  if (config_.record) Record("sti");
+  if (config_.record) LogEntry(log_, "sti");
 }
 
 uint16_t SimMachine::ReadMemoryWord(uint16_t segment, uint16_t offset) {
   uint16_t value = Pc::ReadMemoryWord(segment, offset);
-  if (config_.record) Record("mem " + Hex4(segment) + ":" + Hex4(offset) + " " + Hex4(value));
+  if (config_.record) LogEntry(log_, "mem %04X:%04X %04X", segment, offset, value);
   return value;
 }
 
 void SimMachine::MouseDriver(Registers& r) {
-  if (config_.record) Record("int33 ax=" + Hex4(r.ax));
+  if (config_.record) LogEntry(log_, "int33 ax=%04X", r.ax);
   Pc::MouseDriver(r);
 }
 
@@ -199,7 +200,7 @@ void SimMachine::Sleep(uint16_t ms) {
 }
 
 uint8_t SimMachine::PrinterStatus(uint8_t printer) {
-  if (config_.record) Record("int17 ah=02 dx=" + Hex4(printer));
+  if (config_.record) LogEntry(log_, "int17 ah=02 dx=%04X", printer);
   return printer == 0 ? config_.printerStatus : 0;
 }
 

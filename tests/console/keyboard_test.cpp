@@ -103,4 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
             "DriverAnswersOne", 0x0001, 0x0001, true, {"mem 0000:00CC 0001", "int33 ax=0000"}}),
     [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
+TEST(ResetMouseDefault, TheDefaultPcHasNoMouseDriver) {
+  SimRun run = StartedConsole(SimConfig{});
+  mousePresent = true;
+  run->RunPart([] { ResetMouse(); });
+  EXPECT_FALSE(mousePresent);
+  ExpectEntries(Entries(run, {"mem", "int33"}), {"mem 0000:00CC 0000"});
+}
+
 }  // namespace

@@ -257,6 +257,10 @@ const std::vector<KeyCase> kKeyCases = {
     {"pound sign", "\xc2\xa3", 0x009C},
     {"beta, the same glyph as sharp s", "\xce\xb2", 0x00E1},
     {"double box corner", "\xe2\x95\x94", 0x00C9},
+    // Esc before a character outside ASCII: no Alt word exists for it, so
+    // the character is typed and the Alt dropped.
+    {"Alt-e acute", "\x1b\xc3\xa9", 0x0082},
+    {"Alt-double box corner", "\x1b\xe2\x95\x94", 0x00C9},
 };
 
 TEST(KeyDecoder, EachReferenceSequenceGivesItsBiosWord) {
@@ -326,6 +330,7 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"keypad 5 (Begin)", "\x1b[E\x1b[G", {}},
       {"an unknown SS3 key", "\x1bOx", {}},
       {"an unknown Linux F-key form", "\x1b[[Z", {}},
+      {"an unknown Linux F-key form in lower case", "\x1b[[x", {}},
       {"an unknown rxvt form", "\x1b[9$", {}},
       {"a CSI with intermediates", "\x1b[1 q", {}},
       {"a CSI broken by a control byte", "\x1b[5\r", {0x1C0D}},
@@ -337,6 +342,12 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
        "\x80"
        "a",
        {0x1E61}},
+      {"stray continuation bytes around a character", "\xa9\xc3\xa9\xa9\x82", {0x0082}},
+      {"a character cut short by the next sequence", "\xc3\x1b[B", {0x5000}},
+      {"a character cut short by Alt and a letter",
+       "\xe2\x95\x1b"
+       "d",
+       {0x2000}},
       {"an overlong form",
        "\xc0\xaf"
        "a",
@@ -354,6 +365,9 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
   for (const DroppedCase& c : cases) {
     EXPECT_EQ(Hex(Decode(c.bytes)), Hex(c.keys)) << c.what;
     EXPECT_EQ(Hex(DecodeByteByByte(c.bytes)), Hex(c.keys)) << c.what << ", byte by byte";
+    // Nothing is held back: the Esc wait adds no Esc (which would end the
+    // viewer).
+    EXPECT_EQ(Hex(Decode(c.bytes, true)), Hex(c.keys)) << c.what << ", after the Esc wait";
   }
 }
 

@@ -129,7 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnclosedText", "Esc \"abc", {"starting at character 5", "no closing quote"}},
         BadScript{"TextRunsIntoToken", "\"ab\"c", {"followed by white space"}},
         BadScript{"NoGlyph", "\"\xE2\x82\xAC\"", {"character 2", "no code-page-437 glyph"}},
-        BadScript{"BadUtf8", "\"\xC3\"", {"not valid UTF-8"}}),
+        BadScript{"BadUtf8", "\"\xC3\"", {"not valid UTF-8"}},
+        // Inside quoted text too, whatever follows the broken character.
+        BadScript{"StrayContinuationInText",
+                  "\"a\x80"
+                  "b\"",
+                  {"character 3", "not valid UTF-8"}},
+        BadScript{"CutShortInText",
+                  "\"\xE2\x95"
+                  "ab\"",
+                  {"character 2", "not valid UTF-8"}},
+        BadScript{"OverlongInText", "\"\xC0\xAF\"", {"not valid UTF-8"}},
+        BadScript{"SurrogateInText", "\"\xED\xA0\x80\"", {"not valid UTF-8"}},
+        BadScript{"BeyondUnicodeInText", "\"\xF4\x90\x80\x80\"", {"not valid UTF-8"}},
+        BadScript{"StrayContinuationAlone", "\x80", {"at character 1"}}),
     [](const testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,47 @@ TEST(SimPrinter, StatusAndBytesToTheFile) {
                                                   "C",
                                                   10));
   EXPECT_EQ(run->Printed().size(), 6u);
+}
+
+TEST(SimPrinter, AFailedAppendToThePrinterFileIsToldOnce) {
+  struct Case {
+    const char* what;
+    const char* printerFile;
+    int messages;
+  };
+  const Case cases[] = {
+      {"appends that work", "lpt.out", 0},
+      {"a folder as the printer file", "folder", 1},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    std::filesystem::create_directory("folder");
+    SimConfig config;
+    config.printerFile = c.printerFile;
+    SimRun run = MakeSim(config);
+    testing::internal::CaptureStderr();
+    run->RunPart([&] {
+      int handle = 0;
+      bool device = false;
+      ASSERT_EQ(run->FileOpen("LPT1", true, handle, device), 0);
+      const uint8_t bytes[] = {'a', 'b'};
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(run->FileWrite(handle, bytes, 2), 0) << c.what;
+      EXPECT_EQ(run->FileClose(handle), 0);
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    int messages = 0;
+    for (size_t at = said.find("cannot append printer output to '"); at != std::string::npos;
+         at = said.find("cannot append printer output to '", at + 1)) {
+      ++messages;
+    }
+    EXPECT_EQ(messages, c.messages) << c.what << ": " << said;
+    if (c.messages == 0) {
+      EXPECT_EQ(said, "") << c.what;
+    } else {
+      EXPECT_NE(said.find("'folder'"), std::string::npos) << said;
+    }
+    EXPECT_EQ(run->Printed().size(), 6u) << c.what << ": the PC goes on as if printed";
+  }
 }
 
 TEST(SimPrinter, FailingPrinterAndMissingFile) {

@@ -352,6 +352,50 @@ TEST_F(SaveTest, ExistingFileAsksBeforeOverwriting) {
   EXPECT_EQ(ReadWholeFile("out"), PrintedLines(1, 2));
 }
 
+TEST_F(SaveTest, AnAcceptedNameGivesTheRowBackToTheHelpBar) {
+  // What stands on the status row after the name: the banner while the file
+  // is written, or the question about an existing file, over the help bar,
+  // with nothing of the name field beside it.
+  LoadDocument(NumberedLines(2, "fT\r"));
+  SimRun start = StartViewer();
+  // Columns from+1..80 of the status row: their bytes, or their attributes.
+  auto cells = [](const SimRun& run, size_t from, bool attrs) {
+    std::string bytes;
+    for (int col = static_cast<int>(from) + 1; col <= 80; ++col) {
+      bytes += static_cast<char>(attrs ? run->AttrAt(col, 25) : run->CharAt(col, 25));
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    bool fileExists;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"a new file", false, "  SENDING TO FILE "},
+      {"an existing file", true, "File already exists.  Overwrite ? (Y/N) "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("out.txt");
+    if (c.fileExists) WriteWholeFile("out.txt", "old");
+    OutputChannel = TextFile{};
+    const size_t width = c.prompt.size();
+    if (c.fileExists) {
+      // The question waits for its answer.
+      SimRun run = Run(NumberedLines(2, "fT\r"), SaveKeys("out.txt"));
+      EXPECT_EQ(cells(run, 0, false), c.prompt + cells(start, width, false)) << c.what;
+      EXPECT_EQ(cells(run, width, true), cells(start, width, true)) << c.what;
+    } else {
+      // The banner stands while the body goes out; the dump caught it.
+      SimRun run =
+          Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out.txt"), {SimKey{SimKey::Dump}}}));
+      const std::string wanted = c.prompt + Row(start, 25).substr(width);
+      EXPECT_NE(run.output->find("\n" + wanted + "\n"), std::string::npos) << c.what << "\n"
+                                                                           << *run.output;
+    }
+  }
+}
+
 struct Uncreatable {
   std::string name;
   std::string typed;

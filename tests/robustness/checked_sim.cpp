@@ -145,21 +145,28 @@ void CheckedSim::CheckPage() {
   }
   // At the key loop's read the status row tells where the page is: End or
   // More.. in columns 1..7, the number of the line on row 24 in 76..79.
-  std::string indicator, number;
-  for (int col = 1; col <= 7; ++col) indicator += static_cast<char>(CharAt(col, 25));
-  for (int col = 76; col <= 79; ++col) number += static_cast<char>(CharAt(col, 25));
-  if (indicator != " End   " && indicator != " More..") return;  // a field or a question
-  const std::string wanted = viewer.lastLine >= viewer.lineCount ? " End   " : " More..";
-  char wantedNumber[8];
+  // Read and compared in place, without strings: this runs at every key.
+  char indicator[8] = {}, number[5] = {};
+  for (int col = 1; col <= 7; ++col) indicator[col - 1] = static_cast<char>(CharAt(col, 25));
+  for (int col = 76; col <= 79; ++col) number[col - 76] = static_cast<char>(CharAt(col, 25));
+  if (std::strcmp(indicator, " End   ") != 0 && std::strcmp(indicator, " More..") != 0) {
+    return;  // a field or a question
+  }
+  const char* wanted = viewer.lastLine >= viewer.lineCount ? " End   " : " More..";
+  char wantedNumber[16];
   std::snprintf(wantedNumber, sizeof wantedNumber, "%4u", viewer.lastLine);
-  if (indicator != wanted || number != wantedNumber) {
-    Fault("the status row reads '" + indicator + "' and '" + number + "' for lastLine " +
-          std::to_string(viewer.lastLine) + " of " + std::to_string(viewer.lineCount));
+  if (std::strcmp(indicator, wanted) != 0 || std::strcmp(number, wantedNumber) != 0) {
+    Fault(std::string("the status row reads '") + indicator + "' and '" + number +
+          "' for lastLine " + std::to_string(viewer.lastLine) + " of " +
+          std::to_string(viewer.lineCount));
   }
 }
 
 void CheckedSim::Busy() {
-  if (++callsSinceKey_ <= kMostCallsWithoutKey) return;
+  if (++callsSinceKey_ > kMostCallsWithoutKey) Looping();
+}
+
+void CheckedSim::Looping() {
   Fault("the program made " + std::to_string(kMostCallsWithoutKey) +
         " machine calls without reading a key: it loops");
   SimMachine::Exit(-1);
@@ -184,12 +191,16 @@ bool CheckedSim::KeyWaiting() {
 void CheckedSim::StoreVideoWord(uint16_t segment, uint16_t offset, uint16_t word) {
   Busy();
   if (segment != Segment() || offset >= kScreenBytes - 1 || offset % 2 != 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, "a store at %04X:%04X, outside the screen's cells at %04X",
-                  segment, offset, Segment());
-    Fault(text);
+    StoreOutside(segment, offset);
   }
   SimMachine::StoreVideoWord(segment, offset, word);
+}
+
+void CheckedSim::StoreOutside(uint16_t segment, uint16_t offset) {
+  char text[96];
+  std::snprintf(text, sizeof text, "a store at %04X:%04X, outside the screen's cells at %04X",
+                segment, offset, Segment());
+  Fault(text);
 }
 
 int CheckedSim::FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) {
@@ -201,6 +212,7 @@ int CheckedSim::FileOpen(const char* name, bool forWriting, int& handle, bool& i
   }
   int code = SimMachine::FileOpen(path.c_str(), forWriting, handle, isDevice);
   if (code == 0 && handle >= 0) openHandles_.insert(handle);
+  if (forWriting && !IsPrinterName(name)) ++filesMade_;  // tried, whether it worked or not
   return code;
 }
 

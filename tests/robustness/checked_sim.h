@@ -48,6 +48,9 @@ class CheckedSim : public SimMachine {
   // Everything found wrong so far, one line each.
   const std::vector<std::string>& Faults() const { return faults_; }
   uint64_t KeysRead() const { return keysRead_; }
+  // How many times the program asked to create a file (the printer not
+  // counted), made or not.
+  int FilesMade() const { return filesMade_; }
   // How the run ended: "esc", "colour word", "break", or "" while it runs or
   // after it stopped waiting for a key.
   const std::string& Ending() const { return ending_; }
@@ -68,6 +71,10 @@ class CheckedSim : public SimMachine {
   // Counts one machine call since the last key read; ends a run that goes
   // on without ever asking for a key.
   void Busy();
+  // The faults of the calls that come thousands of times a page, out of
+  // line so that those calls stay cheap while nothing is wrong.
+  [[gnu::noinline, noreturn]] void Looping();
+  [[gnu::noinline]] void StoreOutside(uint16_t segment, uint16_t offset);
 
   KeyRefill refill_;
   std::vector<std::string> faults_;
@@ -76,5 +83,6 @@ class CheckedSim : public SimMachine {
   uint64_t callsSinceKey_ = 0;
   std::string ending_;
   std::set<int> openHandles_;
+  int filesMade_ = 0;
   std::string fileFolder_;
 };

@@ -5,8 +5,10 @@
 // it must never hang.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,9 +100,23 @@ void ExpectDiskFull(SimRun& run, const std::string& name) {
   EXPECT_EQ(saved, whole.substr(0, saved.size())) << "the file does not hold the body's start";
 }
 
+// The mounts of these tests are made in a mount namespace of the test
+// process's own, in which nothing propagates back: they go with the process
+// however it ends, also when a timeout kills it before any unmount. Made
+// once; false (with errno) where namespaces are refused (not root).
+bool PrivateMounts() {
+  static const int error = [] {
+    if (unshare(CLONE_NEWNS) != 0) return errno;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    return 0;
+  }();
+  errno = error;
+  return error == 0;
+}
+
 TEST_F(OutputFault, SmallTmpfsFillsUp) {
   std::filesystem::create_directory("small");
-  if (mount("tmpfs", "small", "tmpfs", 0, "size=16k") != 0) {
+  if (!PrivateMounts() || mount("tmpfs", "small", "tmpfs", 0, "size=16k") != 0) {
     GTEST_SKIP() << "cannot mount a 16 KB tmpfs (" << std::strerror(errno)
                  << "; it needs root): the file size limit case stands in for a full disk";
   }
@@ -154,7 +170,7 @@ TEST_F(OutputFault, FolderWithoutWritePermission) {
     // Root: permissions do not stop it, a read-only bind mount does.
     close(probe);
     unlink("locked/probe");
-    mounted = mount("locked", "locked", nullptr, MS_BIND, nullptr) == 0;
+    mounted = PrivateMounts() && mount("locked", "locked", nullptr, MS_BIND, nullptr) == 0;
     if (!mounted || mount(nullptr, "locked", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)) {
       const std::string reason = std::strerror(errno);
       if (mounted) umount2("locked", MNT_DETACH);
@@ -177,7 +193,10 @@ TEST_F(OutputFault, FolderWithoutWritePermission) {
 // fail the test, not stop the suite.
 int StatusWithin(int seconds, const std::function<int()>& body) {
   pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // killed with the test, should that be killed
+    _exit(body());
+  }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {

@@ -21,6 +21,7 @@ for ending in kill-pane kill-server; do
   tm new-session -d -s "h$ending" -x 80 -y 25 \
     "trap '' HUP; sh -c 'echo \$\$ >\"$WORK/pid\"; exec \"$WORK/viewer\"'; echo \$? >\"$WORK/status\"; times >\"$WORK/times\"" ||
     fail "tmux cannot start a session"
+  guard_server
   for ((i = 0; i < 200; i++)); do
     tm capture-pane -p -t "h$ending" 2>/dev/null | grep -qF "Line 23 of the test document" && break
     sleep 0.05

@@ -146,6 +146,14 @@ TEST_P(FindMiss, NotFoundLeavesPage) {
 INSTANTIATE_TEST_SUITE_P(Search, FindMiss, ::testing::ValuesIn(MissCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FindPrompt, StandsOnTheStatusRowInYellowOnBlue) {
+  LoadDocument(DocWith(40, {{40, "the cat"}}));
+  SimRun run = StartViewer();
+  Press(run, {Plain('F'), Plain('c')});  // the field is open
+  EXPECT_EQ(Row(run, 25).substr(0, 7), "Find: c");
+  for (int col = 1; col <= 6; ++col) EXPECT_EQ(run->AttrAt(col, 25), 0x1E) << "column " << col;
+}
+
 TEST(SearchEnd, MatchOnLastLineBlanksRowsBelow) {
   LoadDocument(DocWith(40, {{40, "the cat"}}));
   SimRun run = StartViewer();

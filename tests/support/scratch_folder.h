@@ -1,9 +1,15 @@
 // A fresh, empty folder for one test that writes files, made the working
 // directory for the test's lifetime and removed with everything in it at
 // the end. Names typed into a field can then stay short and relative.
+// Should the test be killed outright (a timeout's SIGKILL runs no
+// destructor), a small helper outside the test's process group and tree
+// removes the folder, FIFOs and all: it waits for the end of a pipe whose
+// only writer is the test process.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +27,7 @@ class ScratchFolder {
       return;
     }
     path_ = pattern;
+    StartCleaner();
     std::filesystem::current_path(path_);
   }
   ~ScratchFolder() {
@@ -29,6 +36,7 @@ class ScratchFolder {
       std::error_code ignored;
       std::filesystem::remove_all(path_, ignored);
     }
+    if (cleanerPipe_ >= 0) close(cleanerPipe_);  // the helper ends, with nothing left to remove
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -36,6 +44,31 @@ class ScratchFolder {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  void StartCleaner() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_t child = fork();
+    if (child == 0) {
+      // A session of its own, and a parent that is gone at once: neither a
+      // kill of the test's group nor one of its process tree reaches it.
+      setsid();
+      if (fork() != 0) _exit(0);
+      dup2(ends[0], 0);
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      execl("/bin/sh", "sh", "-c", "cat >/dev/null; rm -rf -- \"$0\"", path_.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[0]);
+    if (child < 0) {
+      close(ends[1]);
+      return;
+    }
+    waitpid(child, nullptr, 0);
+    cleanerPipe_ = ends[1];
+  }
+
+  int cleanerPipe_ = -1;
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };

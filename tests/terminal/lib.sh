@@ -27,14 +27,27 @@ fi
 SOCKET="zine80-$TEST_NAME-$$"
 WORK="$(mktemp -d -t "zine80-$TEST_NAME-XXXXXX")"
 
+# Where tmux keeps the server's socket, which a killed server leaves behind.
+SOCKET_PATH="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+
 cleanup() {
   tmux -L "$SOCKET" kill-server >/dev/null 2>&1
   rm -rf "$WORK"
+  rm -f "$SOCKET_PATH"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 tm() { tmux -L "$SOCKET" "$@"; }
+
+# A test killed outright (a timeout's SIGKILL, which no trap sees) would
+# leave its tmux server, the programs in its panes and the scratch folder
+# behind: a job of the server's own ends the server and removes the folder
+# once the test's process is gone. Called after each new session.
+guard_server() {
+  tm run-shell -b "trap '' HUP TERM; while kill -0 $$ 2>/dev/null; do sleep 1; done
+    tmux -L '$SOCKET' kill-server; rm -rf '$WORK' '$SOCKET_PATH'"
+}
 
 screen_text() { tm capture-pane -p -t t; }
 # The screen with the SGR sequences of each cell's colours and attributes.
@@ -61,6 +74,7 @@ start_pane() {
   tm -f "$WORK/tmux.conf" new-session -d -s t -x "$cols" -y "$rows" \
     "env -i PATH='$PATH' HOME='$WORK' HISTFILE=/dev/null TERM=xterm-256color PS1='sh> ' bash --norc --noprofile" \
     || fail "tmux cannot start a session"
+  guard_server
   wait_for_text "sh>"
   [ "$(pane_var pane_width)x$(pane_var pane_height)" = "${cols}x${rows}" ] \
     || fail "the pane is $(pane_var pane_width)x$(pane_var pane_height), not ${cols}x${rows}"

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 socket="zine80-packed-$$"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
 }
 trap cleanup EXIT
 
@@ -53,6 +53,10 @@ rm "$work/issue.txt" "$work/check"
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/alone" \
   "env -i TERM=\"\$TERM\" HOME=\"$work/alone\" ./issue; echo \"exit \$?\" >\"$work/status\"; sleep 60" ||
   fail "cannot start tmux"
+# Should the test be killed outright, the server ends itself and removes the
+# scratch folder once the test's process is gone.
+tmux -L "$socket" run-shell -b "trap '' HUP TERM; while kill -0 $$ 2>/dev/null; do sleep 1; done
+  tmux -L '$socket' kill-server; rm -rf '$work' '${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket'"
 
 top_row_shows_title() {
   tmux -L "$socket" capture-pane -p >"$work/screen" 2>/dev/null || return 1

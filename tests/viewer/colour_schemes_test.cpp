@@ -192,14 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "int10 ax=1003 bx=0001 cx=0000 dx=0000"}),
     [](const testing::TestParamInfo<AdapterCase>& info) { return std::string(info.param.name); });
 
-TEST(AdapterMono, SchemeWithBit7AppliedUnchanged) {
-  LoadDocument(NumberedLines(5, "pT\r"));
-  SimRun run = StartWith("17", SimAdapter::Mono);  // 8Fh on 70h: blinks on a mono screen
-  ASSERT_FALSE(run.result.exited);
-  EXPECT_EQ(AdapterType, 1);
-  EXPECT_FALSE(run->BrightBackgrounds());
-  EXPECT_EQ(run->Segment(), 0xB000);
-  EXPECT_EQ(AttrText(run, 2), Attrs(0x8F, 80));
+TEST(AdapterMono, SchemesWithBit7BlinkThere) {
+  // The mode set at start-up leaves bit 7 blinking on a monochrome adapter,
+  // and the schemes' attributes are applied unchanged.
+  struct Case {
+    const char* word;
+    int row;  // where the attribute with bit 7 stands
+    uint8_t attr;
+  };
+  const Case cases[] = {{"8", 25, 0x90}, {"15", 2, 0x9F}, {"17", 2, 0x8F}};
+  for (const Case& c : cases) {
+    LoadDocument(NumberedLines(5, "pT\r"));
+    SimRun run = StartWith(c.word, SimAdapter::Mono);
+    ASSERT_FALSE(run.result.exited) << c.word;
+    EXPECT_EQ(AdapterType, 1);
+    EXPECT_FALSE(run->BrightBackgrounds()) << c.word;
+    EXPECT_EQ(run->Segment(), 0xB000);
+    EXPECT_EQ(run->AttrAt(40, c.row), c.attr) << c.word;
+  }
 }
 
 }  // namespace

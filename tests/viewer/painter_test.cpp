@@ -54,6 +54,10 @@ TEST_P(Painting, FirstPageRows) {
   const PaintCase& c = GetParam();
   LoadDocument("#T\r" + c.body, 0x4F, kNormal, kHigh);
   SimRun run = StartViewer();
+  // Painted again over a screen full of other cells: every column of a row
+  // is written, also those the line leaves blank.
+  FillSentinel(run, 2, 24);
+  ShowPageFrom(run, 1);
   for (const RowExpect& e : c.rows) {
     EXPECT_EQ(Row(run, e.row), FullRow(e.bytes)) << "row " << e.row;
     EXPECT_EQ(AttrText(run, e.row), ExpectedAttrs(e.colours)) << "row " << e.row;
@@ -82,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         PaintCase{"TabInColumn73",
                   Ruler(72) + "\tZ\rnext\r",
                   {{2, Ruler(72) + Repeat(' ', 8), "n"}, {3, "next", "n"}}},
+        // One column left: column 80 is cleared too.
+        PaintCase{"SeventyNineColumns",
+                  Ruler(79) + "\rnext\r",
+                  {{2, Ruler(79), "n"}, {3, "next", "n"}}},
+        PaintCase{"TabEndingInColumn79",
+                  Ruler(71) + "\t\rnext\r",
+                  {{2, Ruler(71), "n"}, {3, "next", "n"}}},
         PaintCase{"ExactlyEightyColumns",
                   Ruler(80) + "\rnext\r",
                   {{2, Ruler(80), "n"}, {3, "next", "n"}}},

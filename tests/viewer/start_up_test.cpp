@@ -8,6 +8,7 @@
 
 #include "support/sim_fixture.h"
 #include "viewer/document_block.h"
+#include "viewer/program.h"
 #include "viewer/viewer.h"
 #include "viewer_helpers.h"
 
@@ -84,6 +85,26 @@ TEST(StartUpScreen, EmptyBodyShowsBlankRowsAndEnd) {
   EXPECT_EQ(Cells(run, 25, 1, 7), " End   ");
   EXPECT_EQ(Cells(run, 25, 76, 80), "  23 ");
   EXPECT_EQ(viewer.lastLine, 23);
+}
+
+TEST(StartUpScreen, ADirtyScreenInAnotherModeIsSetTo80By25AndCleared) {
+  LoadDocument("#Title\rshort\r");
+  SimRun run = MakeSim();
+  run->RunPart([&run] {
+    Registers r;
+    r.ax = 0x0001;  // 40 x 25 text, as another program may leave it
+    run->VideoBios(r);
+  });
+  FillSentinel(run, 1, 25);
+  run.result = run->RunPart(RunProgram);
+  ASSERT_FALSE(run.result.exited);
+  EXPECT_EQ(run->VideoMode(), 3);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_FALSE(run->CharAt(col, row) == kSentinelChar && run->AttrAt(col, row) == kSentinelAttr)
+          << "column " << col << ", row " << row << " still shows the screen before";
+    }
+  }
 }
 
 TEST(StartUpScreen, NoHeaderLeavesRowOneBlankAndOffersNoPrint) {

@@ -88,7 +88,8 @@ std::string TerminalRenderer::SmallNotice(int cols, int rows) {
 }
 
 void TerminalRenderer::Resize(int cols, int rows) {
-  if (cols <= 0 || rows <= 0) {
+  // Only 0 x 0 says nothing; a size with one side 0 is too small.
+  if (cols <= 0 && rows <= 0) {
     cols = kScreenCols;
     rows = kScreenRows;
   }

@@ -45,7 +45,7 @@ class TerminalRenderer {
 
   ColourDepth Depth() const { return depth_; }
 
-  // The terminal's size in cells; 0 (size unknown) counts as 80 x 25. The
+  // The terminal's size in cells; 0 x 0 (size unknown) counts as 80 x 25. The
   // next Present repaints everything, or shows the notice that the terminal
   // is too small.
   void Resize(int cols, int rows);
