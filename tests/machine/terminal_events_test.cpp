@@ -292,7 +292,7 @@ TEST_F(WaitingMachine, AResizeDuringTheMessageDelayRepaintsAtOnce) {
   Clock::time_point sent = Clock::now();
   pty.SetSize(60, 20);
   kill(child.Pid(), SIGWINCH);
-  EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 25", 1000));
+  EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 1000));
   EXPECT_LT(MsSince(sent), 1000) << "the notice came only after the delay";
   EXPECT_EQ(child.Status(3000, pty.terminal), kBodyReturned) << "the delay ran to its end";
 }
