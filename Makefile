@@ -16,7 +16,7 @@ PREFIX ?= /usr/local
 # The programs only: the test suites need GoogleTest and come with `make test`.
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 # The web edition (needs emscripten): build-web/, then build/zine80.html and
 # build/zine80-demo.html. Plain `make` builds it too when em++ is installed.
