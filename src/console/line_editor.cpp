@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/screen_cells.h"
+#include "machine/key_codes.h"
 // The field leaves drawAttr at the viewer's normal colour role when it ends.
 #include "viewer/viewer.h"
 
@@ -10,17 +11,7 @@ bool insertMode = true;
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-
 // Scan codes of the extended keys that the field knows.
-constexpr uint8_t kHomeScan = 71;
-constexpr uint8_t kLeftScan = 75;
-constexpr uint8_t kRightScan = 77;
-constexpr uint8_t kEndScan = 79;
-constexpr uint8_t kInsScan = 82;
-constexpr uint8_t kDelScan = 83;
 
 // The state of one EditField call. The editor is not re-entrant, so one
 // record serves every call.

@@ -4,6 +4,7 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "console/text_file.h"
+#include "machine/key_codes.h"
 #include "machine/machine.h"
 #include "output/output_channel.h"
 #include "search/search.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEndFillLines = 60;  // text lines that the last page is filled to
 constexpr int32_t kDefaultPageLength = 66;
 // Lines of a page that are not text: the six header lines and the six that

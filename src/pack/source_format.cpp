@@ -38,8 +38,9 @@ struct StyleMarkup {
   const char* name;
   uint8_t byte;
 };
-constexpr StyleMarkup kStyleMarkup[] = {{"u", 3},  {"/u", 4}, {"b", 6},
-                                        {"/b", 5}, {"i", 16}, {"/i", 17}};
+constexpr StyleMarkup kStyleMarkup[] = {{"u", kUnderlineOn}, {"/u", kUnderlineOff},
+                                        {"b", kBoldOn},      {"/b", kBoldOff},
+                                        {"i", kItalicOn},    {"/i", kItalicOff}};
 
 constexpr const char* kMarkupList =
     "the markup is {u} {/u} {b} {/b} {i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a "

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kRowsOnPage = 23;
 constexpr int kTargetDigits = 4;
 
 }  // namespace
@@ -16,14 +15,14 @@ constexpr int kTargetDigits = 4;
 void FollowLink(uint8_t digit) {
   // The page's top line, then byte by byte in reading order until the end of
   // its 23rd row or of the document: the first link with this digit wins.
-  uint16_t p = viewer.lineStarts[viewer.lastLine - (kRowsOnPage - 1)];
+  uint16_t p = viewer.lineStarts[viewer.lastLine - (kPageRows - 1)];
   int lineEnds = 0;
   uint16_t q = 0;
   bool isLink = false;
   while (!isLink) {
     if (p > viewer.textEnd) return;
     uint8_t b = TextAt(p);
-    if (b == kCR && ++lineEnds == kRowsOnPage) return;
+    if (b == kCR && ++lineEnds == kPageRows) return;
     if (b != digit) {
       ++p;
       continue;

@@ -8,6 +8,13 @@
 
 constexpr int kLineStartsSize = 7000;
 
+// The screen: the title on row 1, the page's text rows, the status row 25.
+constexpr int kPageRows = 23;
+constexpr uint8_t kFirstTextRow = 2;
+constexpr uint8_t kLastTextRow = kFirstTextRow + kPageRows - 1;
+// A page down or up moves by a page less the line that stays in view.
+constexpr int kPageStep = kPageRows - 1;
+
 struct ViewerState {
   uint16_t repeatPos;
   uint16_t patternIndex;
@@ -36,7 +43,7 @@ extern ViewerState viewer;
 extern uint8_t normalAttr;
 extern uint8_t highlightAttr;
 extern uint8_t barAttr;
-// 1 monochrome, 2 colour without EGA or VGA, 3 EGA or VGA.
+// kMonoAdapter, kCgaAdapter or kEgaVgaAdapter (console/screen_cells.h).
 extern uint8_t AdapterType;
 
 // The text byte at 1-based position p.

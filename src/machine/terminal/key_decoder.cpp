@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlC = 3;
 
 // The words of one key alone and with Shift, Ctrl or Alt, as the BIOS gives
@@ -259,9 +258,9 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint16_t>&
 
 void KeyDecoder::TimePassed(std::vector<uint16_t>& keys) {
   if (held_ == 1 && bytes_[0] == kEsc) {
-    keys.push_back(0x011B);  // Esc
+    keys.push_back(kEscWord);
   } else if (held_ == 2 && bytes_[0] == kEsc && bytes_[1] == kEsc) {
-    keys.push_back(0x0100);  // Alt-Esc
+    keys.push_back(kAltEscWord);
   }
   // Anything else is a sequence cut short: never typed as characters.
   held_ = 0;
@@ -299,7 +298,7 @@ void KeyDecoder::FeedPlain(uint8_t b, std::vector<uint16_t>& keys) {
       break;
     case 8:
     case 127:
-      keys.push_back(0x0E08);  // Backspace, whichever byte the terminal sends
+      keys.push_back(kBackspaceWord);  // whichever byte the terminal sends
       break;
     default:
       keys.push_back(BiosWordForChar(b));
@@ -353,7 +352,7 @@ void KeyDecoder::FeedEscape(uint8_t b, std::vector<uint16_t>& keys) {
   size_t start = (bytes_[1] == kEsc) ? 1 : 0;
   if (start == 1 && held_ == 2) return;
   if (start == 1 && held_ == 3 && b != '[' && b != 'O') {
-    keys.push_back(0x0100);  // Alt-Esc
+    keys.push_back(kAltEscWord);
     held_ = 0;
     FeedByte(b, keys);
     return;

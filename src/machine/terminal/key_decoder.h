@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-// The word the BIOS leaves for Ctrl-Break; the decoder gives it for Ctrl-C.
-constexpr uint16_t kBreakWord = 0x0000;
+#include "machine/key_codes.h"
+
 // How long a started escape sequence may wait for its next byte before a
 // lone Esc counts as the Esc key and anything longer is dropped.
 constexpr int kEscapeTimeoutMs = 40;
