@@ -5,40 +5,12 @@
 
 #include "machine/bios_keys.h"
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Decodes one UTF-8 sequence at text[at]; returns its length, or 0 when the
-// bytes there are not a well-formed sequence.
-size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
-  auto b = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = b(at);
-  size_t length;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((b(at + i) & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (b(at + i) & 0x3F);
-  }
-  return length;
 }
 
 // One character of the script as the code-page-437 byte typed for it: ASCII

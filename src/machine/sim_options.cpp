@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/digits.h"
 #include "machine/key_script.h"
 
 const char kSimUsage[] =
@@ -42,16 +43,8 @@ bool ParseHexByte(const std::string& text, uint8_t& value) {
   if (text.empty() || text.size() > 2) return false;
   unsigned v = 0;
   for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
+    int digit = HexDigitValue(c);
+    if (digit < 0) return false;
     v = v * 16 + static_cast<unsigned>(digit);
   }
   value = static_cast<uint8_t>(v);

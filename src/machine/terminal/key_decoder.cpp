@@ -6,6 +6,7 @@
 
 #include "machine/bios_keys.h"
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
@@ -316,11 +317,9 @@ void KeyDecoder::FeedUtf8(uint8_t b, std::vector<uint16_t>& keys) {
   }
   bytes_[held_++] = b;
   if (held_ < utf8Needed_) return;
-  static const uint32_t kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
-  static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  uint32_t cp = bytes_[0] & kLeadMask[held_];
-  for (size_t i = 1; i < held_; ++i) cp = (cp << 6) | (bytes_[i] & 0x3F);
-  bool valid = cp >= kSmallest[held_] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  uint32_t cp = 0;
+  bool valid =
+      DecodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes_), held_), 0, cp) == held_;
   held_ = 0;
   utf8Needed_ = 0;
   // A character of the code page becomes its byte, as if typed with Alt and
