@@ -31,7 +31,7 @@ bool TypedByte(std::string_view text, size_t& at, uint8_t& byte) {
 }
 
 SimKey KeyWord(uint16_t word) {
-  return SimKey{SimKey::Key, word, 0};
+  return SimKey::Typed(word);
 }
 
 SimKey TypedKey(uint8_t byte) {
@@ -59,11 +59,11 @@ constexpr const char* kForms =
 bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, std::string& error) {
   uint16_t word = 0;
   if (token == "dump") {
-    keys.push_back(SimKey{SimKey::Dump, 0, 0});
+    keys.push_back(SimKey::DumpScreen());
     return true;
   }
   if (token == "Ctrl-Break") {
-    keys.push_back(SimKey{SimKey::Break, 0, 0});
+    keys.push_back(SimKey::CtrlBreak());
     return true;
   }
   if (BiosWordForName(token, word)) {
@@ -76,7 +76,7 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
       error = Where(token, at) + ": wait-output needs a decimal byte count, e.g. wait-output:500";
       return false;
     }
-    keys.push_back(SimKey{SimKey::WaitOutput, 0, amount});
+    keys.push_back(SimKey::WaitForOutput(amount));
     return true;
   }
   if (token.starts_with("raw:")) {
