@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
 # Installs what the tests need and a fresh machine may lack: tmux for the
-# real-terminal tests, clang for the sanitizer build. Needs root (as CI runs) when something is missing.
+# real-terminal tests, file for the check of static and stripped issues,
+# clang for the sanitizer build, GoogleTest and Google Benchmark,
+# console-data's font for the screen pictures and pngcheck to check them,
+# emscripten and chromium for the web edition and its tests in a browser.
+# Needs root (as CI runs) when something is missing.
 set -eu
 missing=()
 command -v tmux >/dev/null || missing+=(tmux)
+command -v file >/dev/null || missing+=(file)
 command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+[ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
+[ -e /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
+command -v pngcheck >/dev/null || missing+=(pngcheck)
+# The web edition: emscripten builds it, headless chromium runs its tests;
+# their recommended packages are not needed.
+web=()
+command -v em++ >/dev/null || web+=(emscripten)
+command -v chromium >/dev/null || web+=(chromium)
+if [ ${#web[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing: ${web[*]}"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+      --no-install-recommends "${web[@]}" >/dev/null
+  else
+    missing+=("${web[@]}")
+  fi
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "installing: ${missing[*]}"

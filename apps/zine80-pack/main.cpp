@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "machine/digits.h"
+#include "pack/html_edition.h"
 #include "pack/pack_command.h"
+#include "preview.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: zine80-pack [--raw] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE] INPUT -o OUTPUT\n"
+    "       zine80-pack --html [--raw] [--attrs BAR,NORMAL,HIGHLIGHT] [--page FILE] INPUT -o PAGE\n"
     "       zine80-pack --check [--raw] INPUT\n"
     "       zine80-pack --extract [--raw] EXE -o OUTPUT\n"
+    "       zine80-pack --preview [--raw] [--attrs B,N,H] [--keys SCRIPT] INPUT -o FILE.png\n"
     "       zine80-pack --help\n";
 
 const char kHelp[] =
@@ -21,9 +25,19 @@ const char kHelp[] =
     "issue and needs nothing else.\n"
     "\n"
     "  INPUT -o OUTPUT   pack the issue source INPUT into a copy of the viewer (mode 0755)\n"
+    "  --html INPUT      pack INPUT into a copy of the web edition's page instead: PAGE is\n"
+    "                    one HTML file that shows the issue in a browser (issue.html#7\n"
+    "                    opens it in colour scheme 7)\n"
+    "  --page FILE       with --html: the page to copy (default: zine80-page.html beside\n"
+    "                    zine80-pack, or in ../share/zine80)\n"
     "  --check INPUT     only check INPUT, and tell its lines, widest line, title, option\n"
     "                    letter and links\n"
-    "  --extract EXE     write the issue inside the viewer EXE to OUTPUT as source\n"
+    "  --extract EXE     write the issue inside the viewer EXE (or a page that --html made)\n"
+    "                    to OUTPUT as source\n"
+    "  --preview INPUT   check INPUT as packing does and write its first page, as a VGA\n"
+    "                    shows it, to FILE.png (720 x 400)\n"
+    "  --keys SCRIPT     with --preview: the screen after these keys, in zine80-sim's key\n"
+    "                    script (e.g. --keys 'PgDn F \"word\" Enter')\n"
     "  --raw             INPUT (or, with --extract, OUTPUT) holds the document's bytes as\n"
     "                    they are: code page 437, lines ended by CR\n"
     "  --attrs B,N,H     the title/status bar, normal text and highlight attributes, three\n"
@@ -86,7 +100,8 @@ bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
 
 int main(int argc, char** argv) {
   PackRequest request;
-  bool check = false, extract = false, attrsGiven = false;
+  bool check = false, extract = false, attrsGiven = false, preview = false, keysGiven = false;
+  std::string keys;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -98,7 +113,8 @@ int main(int argc, char** argv) {
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    const bool takesValue = arg == "--attrs" || arg == "--viewer" || arg == "-o";
+    const bool takesValue =
+        arg == "--attrs" || arg == "--viewer" || arg == "-o" || arg == "--keys" || arg == "--page";
     if (hasValue && !takesValue) return Usage("option " + arg + " takes no value");
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) return Usage("option " + arg + " needs a value");
@@ -113,12 +129,21 @@ int main(int argc, char** argv) {
       check = true;
     } else if (arg == "--extract") {
       extract = true;
+    } else if (arg == "--preview") {
+      preview = true;
+    } else if (arg == "--keys") {
+      keys += (keysGiven ? " " : "") + value;
+      keysGiven = true;
     } else if (arg == "--attrs") {
       if (!ParseAttrs(value, request.attrs)) {
         return Usage("--attrs takes three hex bytes BAR,NORMAL,HIGHLIGHT such as 4F,0F,0E, not '" +
                      value + "'");
       }
       attrsGiven = true;
+    } else if (arg == "--html") {
+      request.html = true;
+    } else if (arg == "--page") {
+      request.page = value;
     } else if (arg == "--viewer") {
       request.viewer = value;
     } else if (arg == "-o") {
@@ -130,12 +155,32 @@ int main(int argc, char** argv) {
     }
   }
   if (check && extract) return Usage("give --check or --extract, not both");
+  if (preview && (check || extract))
+    return Usage("--preview does not go with --check or --extract");
+  if (keysGiven && !preview) return Usage("--keys goes only with --preview");
   if (inputs.size() != 1) {
     return Usage(inputs.empty()
                      ? "no input file given"
                      : "more than one input file given: " + inputs[0] + ", " + inputs[1]);
   }
   request.input = inputs[0];
+  if (!request.page.empty() && !request.html) return Usage("--page goes only with --html");
+  if (request.html && (check || extract || preview || !request.viewer.empty())) {
+    return Usage(
+        "--html packs a page: it does not go with --check, --extract, --preview or --viewer");
+  }
+  if (request.html && request.page.empty()) request.page = DefaultPagePath(argv[0]);
+  if (preview) {
+    if (!request.viewer.empty()) return Usage("--viewer does not go with --preview");
+    if (request.output.empty()) return Usage("no picture file given: add -o FILE.png");
+    PreviewRequest p;
+    p.input = request.input;
+    p.raw = request.raw;
+    p.attrs = request.attrs;
+    p.keys = keys;
+    p.output = request.output;
+    return RunPreview(p, stderr);
+  }
   if (check || extract) {
     const char* mode = check ? "--check" : "--extract";
     if (attrsGiven) return Usage(std::string("--attrs does not go with ") + mode);

@@ -2,9 +2,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "machine/pictures/sim_picture.h"
 #include "machine/sim_machine.h"
 #include "machine/sim_options.h"
 #include "pack/executable_block.h"
@@ -62,6 +64,21 @@ bool CheckPrinterFile(const std::string& path, std::string& error) {
   return true;
 }
 
+// Pictures need the glyphs, and --png-dir a folder that is there.
+bool CheckPictureOptions(const SimOptions& options, std::string& error) {
+  if ((!options.pngPath.empty() || !options.pngDir.empty()) && !PictureGlyphsPresent()) {
+    error =
+        std::string(options.pngPath.empty() ? "--png-dir" : "--png") + ": " + kPictureGlyphsMissing;
+    return false;
+  }
+  std::error_code ec;
+  if (!options.pngDir.empty() && !std::filesystem::is_directory(options.pngDir, ec)) {
+    error = "--png-dir '" + options.pngDir + "' is not a folder; make it first";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +96,24 @@ int main(int argc, char** argv) {
   if (!options.exePath.empty() && !LoadExecutableBlock(options.exePath, error)) return Fail(error);
   if (!options.config.printerFile.empty() && !CheckPrinterFile(options.config.printerFile, error))
     return Fail(error);
+  if (!CheckPictureOptions(options, error)) return Fail(error);
 
+  // A picture that cannot be written is told at once; the run goes on, and
+  // ends with status 2.
+  bool pictureFailed = false;
+  auto picture = [&pictureFailed](const SimMachine& sim, const std::string& path) {
+    std::string why;
+    if (WriteSimScreenPng(sim, path, why)) return;
+    std::fprintf(stderr, "zine80-sim: %s\n", why.c_str());
+    pictureFailed = true;
+  };
+  if (!options.pngDir.empty()) {
+    options.config.dumped = [&picture, &options, dumps = 0](const SimMachine& sim) mutable {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d.png", ++dumps);
+      picture(sim, (std::filesystem::path(options.pngDir) / name).string());
+    };
+  }
   options.config.output = [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -87,5 +121,6 @@ int main(int argc, char** argv) {
   SimMachine sim(std::move(options.config));
   sim.RunPart(RunProgram);
   std::fflush(stdout);
-  return 0;
+  if (!options.pngPath.empty()) picture(sim, options.pngPath);
+  return pictureFailed ? 2 : 0;
 }

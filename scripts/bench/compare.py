@@ -261,6 +261,7 @@ def main():
     parser.add_argument("--zine80", required=True, help="the packed reader")
     parser.add_argument("--pack", required=True, help="zine80-pack, to read the issue back")
     parser.add_argument("--benchmark-json", help="zine80_bench's --benchmark_out file")
+    parser.add_argument("--page", help="the web edition of the issue (zine80.html)")
     args = parser.parse_args()
 
     less = shutil.which("less")
@@ -326,6 +327,11 @@ def main():
                      "yes" if size <= 1 << 20 and static else "NO"))
     if args.benchmark_json:
         rows += google_benchmark_rows(args.benchmark_json)
+    if args.page:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import web_figures
+        for label, value, target, met in web_figures.measure(args.page):
+            rows.append((label, value, "", "", target, "yes" if met else "NO"))
 
     header = ("figure", "zine80", "less", "ratio", "target", "met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

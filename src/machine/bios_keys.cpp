@@ -36,7 +36,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Backspace", 0x0E08}, {"Up", 0x4800},    {"Down", 0x5000},  {"Left", 0x4B00},
     {"Right", 0x4D00},     {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Home", 0x4700},
     {"End", 0x4F00},       {"Ins", 0x5200},   {"Del", 0x5300},   {"Ctrl-PgUp", 0x8400},
-    {"Ctrl-PgDn", 0x7600}, {"F11", 0x8500},   {"F12", 0x8600},
+    {"Ctrl-PgDn", 0x7600}, {"F11", 0x8500},   {"F12", 0x8600},   {"Alt-Left", 0x9B00},
 };
 
 // "F7" -> 7 after the prefix; 0 when the rest is not 1..10.

@@ -11,7 +11,7 @@
 uint16_t BiosWordForChar(uint8_t ascii);
 
 // The word of a named key: Esc Enter Space Tab Backspace Up Down Left Right
-// PgUp PgDn Home End Ins Del Ctrl-PgUp Ctrl-PgDn F1..F12 Shift-F1..Shift-F10
+// PgUp PgDn Home End Ins Del Ctrl-PgUp Ctrl-PgDn Alt-Left F1..F12 Shift-F1..Shift-F10
 // Ctrl-F1..Ctrl-F10 Alt-F1..Alt-F10 Alt-A..Alt-Z. False for an unknown name.
 // (Ctrl-Break is not a key word: the BIOS leaves 0000h and raises a break.)
 bool BiosWordForName(std::string_view name, uint16_t& word);

@@ -25,6 +25,7 @@ constexpr uint8_t kInsScan = 82;
 constexpr uint8_t kDelScan = 83;
 constexpr uint8_t kCtrlPgDnScan = 118;
 constexpr uint8_t kCtrlPgUpScan = 132;
+constexpr uint8_t kAltLeftScan = 155;
 
 // BIOS words: scan code << 8 | ASCII code.
 constexpr uint16_t KeyWord(uint8_t scan, uint8_t ascii) {

@@ -150,6 +150,7 @@ bool SimMachine::FillKeyBuffer() {
     const SimKey& k = config_.keys[nextKey_];
     if (k.kind == SimKey::Dump) {
       Emit(Dump(config_.dumpFormat));
+      if (config_.dumped) config_.dumped(*this);
       ++nextKey_;
     } else if (k.kind == SimKey::WaitOutput) {
       if (outputBytes_ < k.amount) return false;

@@ -16,6 +16,8 @@
 // The simulator's name for the PC's adapter kinds.
 using SimAdapter = VideoAdapter;
 
+class SimMachine;
+
 // One entry of the key script; each kind has its maker, which sets only the
 // field that the kind has.
 struct SimKey {
@@ -50,6 +52,8 @@ struct SimConfig : PcConfig {
   DumpFormat dumpFormat = DumpFormat::Text;
   // Where bell, delay and dump lines go (nothing when empty).
   std::function<void(const std::string&)> output;
+  // Called at each dump of the script, after its lines went to `output`.
+  std::function<void(const SimMachine&)> dumped;
 };
 
 struct SimResult {

@@ -10,7 +10,7 @@
 const char kSimUsage[] =
     "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
     "                  [--printer-status HEX] [--printer FILE] [--dump text|attr|cells]\n"
-    "                  [-- WORD...]\n";
+    "                  [--png FILE] [--png-dir DIR] [-- WORD...]\n";
 
 const char kSimHelp[] =
     "Runs the zine80 viewer on a simulated PC and prints what its screen shows.\n"
@@ -22,20 +22,24 @@ const char kSimHelp[] =
     "  --printer-status HEX  the LPT1 status byte (default 90)\n"
     "  --printer FILE        append every byte sent to LPT1 to FILE\n"
     "  --dump text|attr|cells  what a screen dump prints (default text)\n"
+    "  --png FILE            also write the final screen to FILE as a PNG picture\n"
+    "  --png-dir DIR         also write each dump of the script to DIR/001.png, 002.png, ...\n"
     "  -- WORD...            the viewer's own command-line words\n"
     "\n"
     "Key script tokens, separated by white space:\n"
     "  \"some text\"   each character typed (\\\" types a quote, \\\\ a backslash)\n"
     "  F  p  3       a single printable character\n"
     "  Esc Enter Space Tab Backspace Up Down Left Right PgUp PgDn Home End Ins Del\n"
-    "  Ctrl-PgUp Ctrl-PgDn F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
+    "  Ctrl-PgUp Ctrl-PgDn Alt-Left F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
     "  Ctrl-Break\n"
     "  raw:A:S       a BIOS key with ASCII code A and scan code S (decimal)\n"
     "  dump          print a dump when the viewer next waits for or polls a key\n"
     "  wait-output:N the keys after it wait until N bytes went to the printer or file\n"
     "\n"
     "Output: bell and \"delay MS: <row 25>\" lines as they happen, dumps, a final dump,\n"
-    "then \"exit N\" or \"waiting\". Status 0, or 2 for a bad option or unreadable file.\n";
+    "then \"exit N\" or \"waiting\". Status 0, or 2 for a bad option, an unreadable file\n"
+    "or a picture that cannot be written. Pictures are 720 x 400 (cga: 640 x 400), blinking\n"
+    "text in its visible phase.\n";
 
 namespace {
 
@@ -107,6 +111,11 @@ bool Apply(const std::string& name, const std::string& value, SimOptions& o, std
     }
     return true;
   }
+  if (name == "--png" || name == "--png-dir") {
+    if (value.empty()) return bad(name == "--png" ? "a file name" : "a folder name");
+    (name == "--png" ? o.pngPath : o.pngDir) = value;
+    return true;
+  }
   error = "unknown option '" + name + "'";
   return false;
 }
@@ -142,7 +151,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
       value = arg.substr(equals + 1);
     } else {
       static const char* const kWithValue[] = {
-          "--doc", "--exe", "--adapter", "--keys", "--printer-status", "--printer", "--dump"};
+          "--doc",     "--exe",  "--adapter", "--keys",   "--printer-status",
+          "--printer", "--dump", "--png",     "--png-dir"};
       bool known = false;
       for (const char* k : kWithValue) known = known || arg == k;
       if (!known) {

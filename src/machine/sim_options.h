@@ -15,6 +15,8 @@ struct SimOptions {
   std::string docPath;  // --doc: the document text, byte for byte
   std::string exePath;  // --exe: a viewer executable that carries a block
   bool help = false;    // --help: print the usage and stop
+  std::string pngPath;  // --png: the final screen as a picture
+  std::string pngDir;   // --png-dir: each dump of the script as DIR/001.png, ...
 };
 
 // The usage line (with a line end), shown after every error.

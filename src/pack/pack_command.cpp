@@ -12,6 +12,7 @@
 #include "pack/diagnostic.h"
 #include "pack/document_limits.h"
 #include "pack/file_output.h"
+#include "pack/html_edition.h"
 #include "pack/source_format.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
@@ -161,11 +162,21 @@ int Check(const PackRequest& r, FILE* out, FILE* err) {
 
 // Reads a viewer and finds its block; false (reported) otherwise.
 bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& offset, FILE* err,
-                const char* advice = "") {
+                const char* advice = "", std::vector<uint8_t>* page = nullptr) {
   std::string error;
   if (!ReadWholeFile(path, image, error)) {
     Report(err, error + advice);
     return false;
+  }
+  // A web edition's page: its block lies in its WebAssembly.
+  if (IsHtmlEdition(image)) {
+    std::vector<uint8_t> wasm;
+    if (!ReadPageWasm(image, wasm, error)) {
+      Report(err, path, error);
+      return false;
+    }
+    if (page != nullptr) *page = std::move(image);
+    image = std::move(wasm);
   }
   if (!FindDocumentBlock(image, offset, error)) {
     Report(err, path, error);
@@ -188,8 +199,18 @@ int Pack(const PackRequest& r, FILE* err) {
   if (!PrintDiagnostics(r.input, d.diagnostics, err)) return 1;
   std::vector<uint8_t> image;
   size_t offset = 0;
-  if (!LoadViewer(r.viewer, image, offset, err, "; name the viewer to copy with --viewer FILE"))
+  std::vector<uint8_t> page;
+  if (r.html) {
+    if (!LoadViewer(r.page, image, offset, err, "; name the page to copy with --page FILE", &page))
+      return 1;
+    if (page.empty()) {
+      Report(err, r.page, "is not the web edition's page; name the page to copy with --page FILE");
+      return 1;
+    }
+  } else if (!LoadViewer(r.viewer, image, offset, err,
+                         "; name the viewer to copy with --viewer FILE")) {
     return 1;
+  }
   PlaceDocument(image, offset, d.bytes, r.attrs);
   // The viewer's own start-up check has the last word, and the packed
   // viewer must still be one whose block can be found.
@@ -204,6 +225,13 @@ int Pack(const PackRequest& r, FILE* err) {
   if (!FindDocumentBlock(image, packedOffset, error) || packedOffset != offset) {
     Report(err, r.output, "the packed viewer's block cannot be found again: " + error);
     return 1;
+  }
+  if (r.html) {
+    if (!ReplaceFile(r.output, WritePageWasm(page, image), DataFileMode(), error)) {
+      Report(err, error);
+      return 1;
+    }
+    return 0;
   }
   if (!ReplaceFile(r.output, image, 0755, error)) {
     Report(err, error);
@@ -257,6 +285,14 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
 }
 
 }  // namespace
+
+bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
+                         FILE* err) {
+  LoadedDocument d;
+  if (!LoadDocument(path, raw, d, err) || !PrintDiagnostics(path, d.diagnostics, err)) return false;
+  document = std::move(d.bytes);
+  return true;
+}
 
 int RunPackRequest(const PackRequest& request, FILE* out, FILE* err) {
   switch (request.mode) {

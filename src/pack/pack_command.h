@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pack/executable_block.h"
 
@@ -13,6 +14,8 @@ struct PackRequest {
   bool raw = false;    // the input (or output, when extracting) is the document's bytes
   BlockAttrs attrs;    // for packing
   std::string viewer;  // for packing: the viewer to copy
+  bool html = false;   // for packing: into a copy of the web edition's page instead
+  std::string page;    // for packing with html: the page to copy
   std::string input;   // the document (pack, check) or the viewer (extract)
   std::string output;  // pack, extract
 };
@@ -24,3 +27,8 @@ int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
 // The viewer that packing copies by default: "zine80" in the folder of the
 // running builder (found through /proc/self/exe, else from argv0).
 std::string DefaultViewerPath(const char* argv0);
+
+// The document of `path` read and checked as packing does it: its faults
+// and warnings go to `err`; false when it cannot be read or has faults.
+bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
+                         FILE* err);

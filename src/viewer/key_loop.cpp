@@ -94,6 +94,9 @@ void Movement(uint8_t key) {
     case kCtrlPgDnScan - ('a' - 'A'):  // Ctrl-PgDn (118), Shift-F3 (86)
       Bottom();
       break;
+    case kAltLeftScan:
+      GoBack();
+      break;
     default:
       break;
   }
@@ -101,7 +104,9 @@ void Movement(uint8_t key) {
 
 void Command(uint8_t key) {
   if (key == kEsc) ExitViewer();
-  if (key >= '1' && key <= '9') {
+  if (key == kBackspace) {
+    GoBack();
+  } else if (key >= '1' && key <= '9') {
     FollowLink(key);
   } else if (key == 'F' || key == 'R') {
     SearchCommand(key);

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
+#include "search/links.h"
 #include "search/search.h"
 #include "viewer/colour_schemes.h"
 #include "viewer/document_block.h"
@@ -22,6 +23,7 @@ void ViewDocument() {
   const DocumentBlock& block = TheDocument();
   viewer.textPtr = block.text;
   SearchPattern.length = 0;
+  ForgetLinksFollowed();
   viewer.savedAttr = drawAttr;
   SetTextMode();
   if (!IsColourScreen()) {

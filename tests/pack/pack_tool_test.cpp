@@ -426,7 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "'4F,0F'"},
         UsageCase{"AttrsTooLong", "--attrs 4F,0F,0E0 in.txt -o out", "--attrs takes three hex"},
         UsageCase{"CheckWithOutput", "--check in.txt -o out", "--check writes no file"},
-        UsageCase{"CheckAndExtract", "--check --extract in.txt", "give --check or --extract"},
+        UsageCase{"CheckAndExtract", "--check --extract in.txt",
+                  "give one of --check, --extract and --preview"},
+        UsageCase{"HtmlWithCheck", "--html --check in.txt", "--html packs a page"},
+        UsageCase{"PageWithoutHtml", "--page p.html in.txt -o out", "--page goes only with --html"},
         UsageCase{"ExtractWithAttrs", "--extract --attrs 1,2,3 x -o out",
                   "--attrs does not go with --extract"},
         UsageCase{"FlagWithValue", "--raw=yes in.txt -o out", "option --raw takes no value"}));

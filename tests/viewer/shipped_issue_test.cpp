@@ -1,6 +1,7 @@
-// The issue that ships inside build/zine80: the figures that the reader, the
+// The issues that ship: inside build/zine80, the figures that the reader, the
 // printing dialogue and the other tests rely on, read from the executable's
-// own document block, and its first and last pages on the simulated PC.
+// own document block, and its first and last pages on the simulated PC; in
+// build/zine80-demo, the gallery laid out one piece to a page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,37 +61,43 @@ std::string Shown(const std::string& line) {
   return shown;
 }
 
-// Reads build/zine80 once for the whole suite and finds its block.
-class ShippedIssue : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string path = std::string(ZINE80_BINARY_DIR) + "/zine80";
+// A packed issue as the build left it: the executable's bytes and where its
+// document block starts.
+struct PackedIssue {
+  std::vector<uint8_t> image;
+  size_t offset = 0;
+  std::string error;
+  bool found = false;
+
+  // Reads build/NAME and finds its block.
+  void Load(const std::string& name) {
+    std::string path = std::string(ZINE80_BINARY_DIR) + "/" + name;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      error_ = "cannot read " + path + "; build the target zine80 first";
+      error = "cannot read " + path + "; build the target " + name + " first";
       return;
     }
-    image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!FindDocumentBlock(image_, offset_, error_)) {
-      error_ = path + ": " + error_;
+    image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!FindDocumentBlock(image, offset, error)) {
+      error = path + ": " + error;
       return;
     }
-    found_ = true;
+    found = true;
   }
-
-  void SetUp() override { ASSERT_TRUE(found_) << error_; }
 
   uint16_t TextLength() const {
-    return static_cast<uint16_t>(image_[offset_] | (image_[offset_ + 1] << 8));
+    return static_cast<uint16_t>(image[offset] | (image[offset + 1] << 8));
   }
   // The text byte at 1-based position p, as the viewer numbers them.
-  uint8_t At(size_t p) const { return image_[offset_ + 7 + p]; }
+  uint8_t At(size_t p) const { return image[offset + 7 + p]; }
   // Positions from..to of the text.
   std::string Text(size_t from, size_t to) const {
-    return std::string(image_.begin() + static_cast<long>(offset_ + 7 + from),
-                       image_.begin() + static_cast<long>(offset_ + 8 + to));
+    return std::string(image.begin() + static_cast<long>(offset + 7 + from),
+                       image.begin() + static_cast<long>(offset + 8 + to));
   }
   std::string Document() const { return Text(1, TextLength() - 1); }
+  // The position after the header line's CR.
+  size_t BodyStart() const { return Document().find(static_cast<char>(kCR)) + 2; }
 
   // The body lines, split as the line index splits them: at each CR, and a
   // last line without a CR still counts.
@@ -98,7 +105,7 @@ class ShippedIssue : public testing::Test {
     std::vector<std::string> lines;
     std::string current;
     uint16_t textEnd = TextLength() - 1;
-    for (size_t p = kShippedBodyStart; p <= textEnd; ++p) {
+    for (size_t p = BodyStart(); p <= textEnd; ++p) {
       if (At(p) == kCR) {
         lines.push_back(current);
         current.clear();
@@ -110,23 +117,30 @@ class ShippedIssue : public testing::Test {
     return lines;
   }
 
-  // Starts the viewer on the shipped document and its default colours.
-  SimRun StartShipped() const {
-    LoadDocument(Document(), image_[offset_ + 63008], image_[offset_ + 63009],
-                 image_[offset_ + 63010]);
+  // Starts the viewer on the document and its default colours.
+  SimRun Start() const {
+    LoadDocument(Document(), image[offset + 63008], image[offset + 63009], image[offset + 63010]);
     return StartViewer();
   }
-
-  static std::vector<uint8_t> image_;
-  static size_t offset_;
-  static std::string error_;
-  static bool found_;
 };
 
-std::vector<uint8_t> ShippedIssue::image_;
-size_t ShippedIssue::offset_ = 0;
-std::string ShippedIssue::error_;
-bool ShippedIssue::found_ = false;
+// Reads build/zine80 once for the whole suite.
+class ShippedIssue : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { issue_.Load("zine80"); }
+  void SetUp() override { ASSERT_TRUE(issue_.found) << issue_.error; }
+
+  uint16_t TextLength() const { return issue_.TextLength(); }
+  uint8_t At(size_t p) const { return issue_.At(p); }
+  std::string Text(size_t from, size_t to) const { return issue_.Text(from, to); }
+  std::string Document() const { return issue_.Document(); }
+  std::vector<std::string> BodyLines() const { return issue_.BodyLines(); }
+  SimRun StartShipped() const { return issue_.Start(); }
+
+  static PackedIssue issue_;
+};
+
+PackedIssue ShippedIssue::issue_;
 
 TEST_F(ShippedIssue, HeaderTitleAndLength) {
   EXPECT_EQ(At(1), 'p');
@@ -141,9 +155,9 @@ TEST_F(ShippedIssue, HeaderTitleAndLength) {
 }
 
 TEST_F(ShippedIssue, DefaultAttributes) {
-  EXPECT_EQ(image_[offset_ + 63008], 0x4F);
-  EXPECT_EQ(image_[offset_ + 63009], 0x0F);
-  EXPECT_EQ(image_[offset_ + 63010], 0x0E);
+  EXPECT_EQ(issue_.image[issue_.offset + 63008], 0x4F);
+  EXPECT_EQ(issue_.image[issue_.offset + 63009], 0x0F);
+  EXPECT_EQ(issue_.image[issue_.offset + 63010], 0x0E);
 }
 
 TEST_F(ShippedIssue, LinesAndWidths) {
@@ -222,6 +236,48 @@ TEST_F(ShippedIssue, ContentsEntriesFindTheirHeadings) {
     EXPECT_EQ(viewer.lastLine, headingTop + 1 + 12) << "article " << article;
   }
   EXPECT_GT(entries, 0) << "no contents rows found in the first two pages";
+}
+
+// The demo's gallery: its contents link leads to the gallery's heading, and
+// each PgDn from there shows the next piece whole, from the line of shade
+// above it to the line of shade below it. Pages overlap by one line, so the
+// shade lines must stand exactly one page step, 22 lines, apart.
+TEST(ShippedDemo, EachGalleryPieceStandsWholeOnItsPage) {
+  PackedIssue demo;
+  demo.Load("zine80-demo");
+  ASSERT_TRUE(demo.found) << demo.error;
+  std::vector<std::string> lines = demo.BodyLines();
+  // The heading's frame starts on the line above its =4= tag.
+  int heading = 0;
+  for (size_t i = 0; i < lines.size() && heading == 0; ++i) {
+    if (lines[i].find("=4=") != std::string::npos) heading = static_cast<int>(i);
+  }
+  ASSERT_GT(heading, 0) << "no gallery heading (=4=) in the demo";
+  // A shade line: light shade (B0h) across the screen and nothing else.
+  std::vector<int> shades;
+  for (size_t i = static_cast<size_t>(heading); i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (std::count(line.begin(), line.end(), '\xB0') >= 70 &&
+        line.find_first_not_of(std::string(" \xB0")) == std::string::npos) {
+      shades.push_back(static_cast<int>(i + 1));
+    }
+  }
+  ASSERT_EQ(shades.size(), 5u) << "four pieces, each between two shade lines";
+
+  SimRun run = demo.Start();
+  Press(run, {Plain('4')});
+  ASSERT_EQ(viewer.lastLine, heading + 22) << "link 4 does not show the gallery's heading on top";
+  for (size_t piece = 0; piece + 1 < shades.size(); ++piece) {
+    Press(run, {Named("PgDn")});
+    int top = viewer.lastLine - 22;
+    EXPECT_EQ(top, shades[piece]) << "piece " << piece + 1 << " does not start the page";
+    EXPECT_EQ(viewer.lastLine, shades[piece + 1]) << "piece " << piece + 1 << " runs past its page";
+    for (int row = 2; row <= 24; ++row) {
+      EXPECT_EQ(Row(run, row), FullRow(Shown(lines[static_cast<size_t>(top + row - 3)])))
+          << "piece " << piece + 1 << ", row " << row;
+    }
+    EXPECT_NE(RowTrimmed(run, 3), "") << "piece " << piece + 1 << " has no title under its shade";
+  }
 }
 
 }  // namespace

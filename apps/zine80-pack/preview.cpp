@@ -1,0 +1,52 @@
+#include "preview.h"
+
+#include <cstring>
+#include <vector>
+
+#include "machine/key_script.h"
+#include "machine/pictures/sim_picture.h"
+#include "machine/sim_machine.h"
+#include "pack/file_output.h"
+#include "pack/pack_command.h"
+#include "viewer/document_block.h"
+#include "viewer/document_check.h"
+#include "viewer/program.h"
+
+int RunPreview(const PreviewRequest& r, FILE* err) {
+  if (!PictureGlyphsPresent()) {
+    std::fprintf(err, "zine80-pack: --preview: %s\n", kPictureGlyphsMissing);
+    return 2;
+  }
+  SimConfig config;
+  std::string error;
+  if (!ParseKeyScript(r.keys, config.keys, error)) {
+    std::fprintf(err, "zine80-pack: --keys: %s\n", error.c_str());
+    return 2;
+  }
+  if (SameFile(r.output, r.input)) {
+    std::fprintf(err, "zine80-pack: %s: is the input document; write the picture to another file\n",
+                 r.output.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> document;
+  if (!LoadCheckedDocument(r.input, r.raw, document, err)) return 1;
+  // This program's own block carries the document, as a packed viewer's
+  // would, and the viewer's start-up check has the last word.
+  std::vector<uint8_t> block(sizeof(DocumentBlock));
+  std::memcpy(block.data(), &documentBlock, block.size());
+  PlaceDocument(block, 0, document, r.attrs);
+  std::memcpy(&documentBlock, block.data(), block.size());
+  char message[200];
+  if (!CheckDocument(documentBlock.text, TextLengthOf(documentBlock), message, sizeof message)) {
+    std::fprintf(err, "zine80-pack: %s: the viewer would refuse this document: %s\n",
+                 r.input.c_str(), message);
+    return 1;
+  }
+  SimMachine sim(std::move(config));
+  sim.RunPart(RunProgram);
+  if (!WriteSimScreenPng(sim, r.output, error)) {
+    std::fprintf(err, "zine80-pack: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

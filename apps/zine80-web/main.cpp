@@ -1,0 +1,104 @@
+// zine80 in a browser: the issue reader on the web PC. The page script
+// (page.js) calls the functions below; everything it shows comes from here.
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "machine/cp437.h"
+#include "machine/web/dom_keys.h"
+#include "machine/web/web_machine.h"
+#include "pictures/screen_picture.h"
+#include "viewer/program.h"
+
+namespace {
+
+WebMachine* web = nullptr;
+
+constexpr int kWidth = 720;  // the VGA picture: 80 x 25 cells of 9 x 16 dots
+constexpr int kPixels = kWidth * kPictureHeight;
+uint8_t indices[kPixels];
+uint32_t rgba[kPixels];  // the canvas's ImageData, little-endian R G B A
+
+constexpr uint16_t kDown = 0x5000;
+constexpr uint16_t kUp = 0x4800;
+
+}  // namespace
+
+extern "C" {
+
+// A keydown: true when the page takes it (and its default action is
+// stopped), false when it stays the browser's.
+EMSCRIPTEN_KEEPALIVE int zine80_key(const char* key, int modifiers) {
+  uint16_t word = 0;
+  if (!BiosWordForDomKey(key, modifiers, word)) return 0;
+  web->QueueKey(word);
+  return 1;
+}
+
+// Wheel notches and swipes: `lines` lines down (up when negative), as the
+// Down and Up keys.
+EMSCRIPTEN_KEEPALIVE void zine80_scroll(int lines) {
+  for (int i = 0; i < lines; ++i) web->QueueKey(kDown);
+  for (int i = 0; i > lines; --i) web->QueueKey(kUp);
+}
+
+// A click or tap on the cell at `col`, `row` (0-based): on a link's digit
+// (1..9 among the text rows) it is that digit's key. True when taken.
+EMSCRIPTEN_KEEPALIVE int zine80_click(int col, int row) {
+  if (col < 0 || col >= 80 || row < 1 || row > 23) return 0;
+  const uint8_t ch = web->Cells()[(row * 80 + col) * 2];
+  if (ch < '1' || ch > '9') return 0;
+  uint16_t word = 0;
+  const char key[2] = {static_cast<char>(ch), 0};
+  if (!BiosWordForDomKey(key, 0, word)) return 0;
+  web->QueueKey(word);
+  return 1;
+}
+
+// The screen as RGBA for the canvas, the cursor and the blinking text in
+// the phases given; returns the 720 x 400 pixels.
+EMSCRIPTEN_KEEPALIVE const uint32_t* zine80_render(int cursorPhase, int blinkPhase) {
+  ScreenState screen;
+  screen.cells = web->Cells();
+  screen.cursorCol = web->CursorColumn() - 1;
+  screen.cursorRow = web->CursorRowNumber() - 1;
+  screen.cursorStart = web->CursorStart();
+  screen.cursorEnd = web->CursorEnd();
+  screen.cursorVisible = web->CursorShown() && cursorPhase != 0;
+  screen.blinkEnabled = !web->BrightBackgrounds();
+  screen.blinkOn = blinkPhase != 0;
+  RenderScreen(screen, PictureAdapter::Vga, indices);
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = 0xFF000000u | (static_cast<uint32_t>(kVgaPalette[i][2]) << 16) |
+                 (static_cast<uint32_t>(kVgaPalette[i][1]) << 8) | kVgaPalette[i][0];
+  }
+  for (int i = 0; i < kPixels; ++i) rgba[i] = colours[indices[i]];
+  return rgba;
+}
+
+// The 4,000 bytes of the screen, and whether bit 7 blinks.
+EMSCRIPTEN_KEEPALIVE const uint8_t* zine80_cells() {
+  return web->Cells();
+}
+// The cursor's cell (row * 80 + column), plus 10000h when it is shown.
+EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
+  return (web->CursorShown() ? 0x10000 : 0) |
+         ((web->CursorRowNumber() - 1) * 80 + web->CursorColumn() - 1);
+}
+EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() {
+  return web->BrightBackgrounds() ? 0 : 1;
+}
+// The glyph of each byte as Unicode, for the page's text layer.
+EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_cp437() {
+  return kCp437ToUnicode;
+}
+
+}  // extern "C"
+
+int main() {
+  static WebMachine page;
+  web = &page;
+  machine = &page;
+  RunProgram();
+}

@@ -1,0 +1,228 @@
+// Build tool: reads an 8 x 16 console font (PSF 1 or 2, gzipped or not) and
+// writes the renderer's glyph table as C++: for each code page 437 byte, the
+// glyph that the font's Unicode table gives for that byte's character.
+//   make_glyph_table FONT OUTPUT.cpp
+// Refuses (status 1, one line saying why) a font that cannot be read, is
+// not 8 x 16, has no Unicode table or lacks a glyph for any of the 256 bytes.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "machine/cp437.h"
+
+namespace {
+
+struct Font {
+  int glyphCount = 0;
+  size_t glyphBytes = 0;
+  std::vector<uint8_t> glyphs;               // glyphCount * 16 bytes
+  std::vector<std::vector<uint32_t>> codes;  // the single characters each glyph stands for
+};
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = "cannot read it";
+    return false;
+  }
+  uint8_t buffer[16384];
+  int n;
+  while ((n = gzread(f, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  int status = 0;
+  const char* message = gzerror(f, &status);
+  gzclose(f);
+  if (n < 0 || status < 0) {
+    error = std::string("cannot decompress it: ") + message;
+    return false;
+  }
+  return true;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// PSF 1: a 4-byte header; the table holds 16-bit characters, FFFEh before
+// each sequence of several and FFFFh after each glyph's entries.
+bool ParsePsf1(const std::vector<uint8_t>& b, Font& font, std::string& error) {
+  const uint8_t mode = b[2];
+  if (b[3] != 16) {
+    error = "its glyphs are " + std::to_string(b[3]) + " lines high, not 16";
+    return false;
+  }
+  if (!(mode & 0x06)) {
+    error = "it has no Unicode table";
+    return false;
+  }
+  font.glyphCount = mode & 0x01 ? 512 : 256;
+  font.glyphBytes = 16;
+  size_t at = 4 + font.glyphCount * font.glyphBytes;
+  if (b.size() < at) {
+    error = "it ends inside its glyphs";
+    return false;
+  }
+  font.glyphs.assign(b.begin() + 4, b.begin() + static_cast<long>(at));
+  font.codes.resize(font.glyphCount);
+  for (int g = 0; g < font.glyphCount; ++g) {
+    bool inSequence = false;
+    for (;;) {
+      if (at + 2 > b.size()) {
+        error = "its Unicode table ends early";
+        return false;
+      }
+      const uint16_t c = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+      at += 2;
+      if (c == 0xFFFF) break;
+      if (c == 0xFFFE) inSequence = true;
+      if (!inSequence) font.codes[g].push_back(c);
+    }
+  }
+  return true;
+}
+
+// PSF 2: a 32-byte header; the table is UTF-8, FEh before each sequence and
+// FFh after each glyph's entries.
+bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
+  if (b.size() < 32) {
+    error = "its header is cut short";
+    return false;
+  }
+  const uint32_t headerSize = Le32(b, 8), flags = Le32(b, 12), count = Le32(b, 16),
+                 charSize = Le32(b, 20), height = Le32(b, 24), width = Le32(b, 28);
+  if (width != 8 || height != 16) {
+    error =
+        "its glyphs are " + std::to_string(width) + " x " + std::to_string(height) + ", not 8 x 16";
+    return false;
+  }
+  if (!(flags & 1)) {
+    error = "it has no Unicode table";
+    return false;
+  }
+  if (charSize != 16 || count == 0 || count > 65536) {
+    error = "its header is not that of an 8 x 16 font";
+    return false;
+  }
+  font.glyphCount = static_cast<int>(count);
+  font.glyphBytes = 16;
+  size_t at = headerSize + static_cast<size_t>(count) * charSize;
+  if (b.size() < at) {
+    error = "it ends inside its glyphs";
+    return false;
+  }
+  font.glyphs.assign(b.begin() + headerSize, b.begin() + static_cast<long>(at));
+  font.codes.resize(count);
+  for (uint32_t g = 0; g < count; ++g) {
+    bool inSequence = false;
+    for (;;) {
+      if (at >= b.size()) {
+        error = "its Unicode table ends early";
+        return false;
+      }
+      const uint8_t lead = b[at];
+      if (lead == 0xFF) {
+        ++at;
+        break;
+      }
+      if (lead == 0xFE) {
+        inSequence = true;
+        ++at;
+        continue;
+      }
+      const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+      if (at + 1 + extra > b.size()) {
+        error = "its Unicode table ends early";
+        return false;
+      }
+      uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k) c = c << 6 | (b[at + k] & 0x3F);
+      at += 1 + extra;
+      if (!inSequence) font.codes[g].push_back(c);
+    }
+  }
+  return true;
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_glyph_table FONT OUTPUT.cpp\n");
+    return 2;
+  }
+  const std::string path = argv[1], output = argv[2];
+  auto refuse = [&](const std::string& why) {
+    // A table left from an earlier font must not pass for this one.
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    std::fprintf(stderr, "make_glyph_table: font '%s': %s\n", path.c_str(), why.c_str());
+    return 1;
+  };
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadAll(path, bytes, error)) return refuse(error);
+  Font font;
+  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
+    if (!ParsePsf1(bytes, font, error)) return refuse(error);
+  } else if (bytes.size() >= 4 && Le32(bytes, 0) == 0x864AB572) {
+    if (!ParsePsf2(bytes, font, error)) return refuse(error);
+  } else {
+    return refuse("it is not a PSF console font");
+  }
+
+  int glyphOf[256];
+  std::string missing;
+  int missingCount = 0;
+  for (int ch = 0; ch < 256; ++ch) {
+    glyphOf[ch] = -1;
+    const uint32_t wanted = kCp437ToUnicode[ch];
+    for (int g = 0; g < font.glyphCount && glyphOf[ch] < 0; ++g)
+      for (uint32_t c : font.codes[g])
+        if (c == wanted) glyphOf[ch] = g;
+    if (glyphOf[ch] < 0) {
+      missing += (missingCount++ ? ", " : "") + Hex(ch, 2) + "h (U+" + Hex(wanted, 4) + ")";
+    }
+  }
+  if (missingCount > 0)
+    return refuse("no glyph for " + std::to_string(missingCount) + " of the 256 bytes: " + missing);
+
+  std::string text =
+      "// Made by make_glyph_table from " + path +
+      ": do not edit.\n#include \"pictures/glyph_table.h\"\n\n"
+      "const bool kGlyphTablePresent = true;\nconst uint8_t kGlyphTable[256][16] = {\n";
+  for (int ch = 0; ch < 256; ++ch) {
+    text += "    {";
+    for (int y = 0; y < 16; ++y)
+      text += (y ? ", 0x" : "0x") + Hex(font.glyphs[glyphOf[ch] * font.glyphBytes + y], 2);
+    text += "},  // " + Hex(ch, 2) + "h\n";
+  }
+  text += "};\n";
+  // Written beside and renamed, so that a failed run leaves no table behind.
+  const std::string temporary = output + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      std::fprintf(stderr, "make_glyph_table: cannot write '%s'\n", temporary.c_str());
+      return 1;
+    }
+  }
+  std::error_code renameError;
+  std::filesystem::rename(temporary, output, renameError);
+  if (renameError) {
+    std::fprintf(stderr, "make_glyph_table: cannot write '%s': %s\n", output.c_str(),
+                 renameError.message().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,153 @@
+// The build tool that makes the glyph table: glyphs found through the
+// font's Unicode table (PSF 1 and 2, plain or gzipped), and the fonts it
+// refuses, with the reason.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "machine/cp437.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// Glyph g of the test fonts: its number in the first row, then a pattern.
+std::string Glyph(int g) {
+  std::string rows(16, '\0');
+  rows[0] = static_cast<char>(g);
+  for (int y = 1; y < 16; ++y) rows[y] = static_cast<char>((g * 7 + y * 13) & 0xFF);
+  return rows;
+}
+
+// The fonts put glyph g at the place of byte 255 - g, so that a table made
+// from places rather than through the Unicode table is caught. `dropped`
+// is a byte left out of the Unicode table.
+std::string Psf1(int dropped = -1, int height = 16) {
+  std::string f = {0x36, 0x04, 0x02, static_cast<char>(height)};
+  for (int g = 0; g < 256; ++g) f += Glyph(g).substr(0, static_cast<size_t>(height));
+  for (int g = 0; g < 256; ++g) {
+    const int byte = 255 - g;
+    auto put = [&](uint16_t c) {
+      f += static_cast<char>(c & 0xFF);
+      f += static_cast<char>(c >> 8);
+    };
+    if (byte != dropped) put(kCp437ToUnicode[byte]);
+    // A sequence after FFFEh stands for no single character.
+    put(0xFFFE);
+    put(0x0041);
+    put(0x0301);
+    put(0xFFFF);
+  }
+  return f;
+}
+
+void Put32(std::string& f, uint32_t v) {
+  for (int k = 0; k < 4; ++k) f += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+std::string Psf2(int width = 8) {
+  std::string f;
+  for (uint32_t v : {0x864AB572u, 0u, 32u, 1u, 256u, 16u, 16u, static_cast<uint32_t>(width)})
+    Put32(f, v);
+  for (int g = 0; g < 256; ++g) f += Glyph(g);
+  for (int g = 0; g < 256; ++g) {
+    char utf8[4];
+    f.append(utf8, static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(255 - g), utf8)));
+    f += '\xFF';
+  }
+  return f;
+}
+
+void WriteGzip(const std::string& path, const std::string& bytes) {
+  gzFile f = gzopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(f);
+}
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+Outcome MakeTable(const std::string& font) {
+  const std::string command =
+      std::string("'") + MAKE_GLYPH_TABLE + "' '" + font + "' table.cpp 2>tool.err";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw));
+  return {WEXITSTATUS(raw), ReadWholeFile("tool.err")};
+}
+
+// The table row the tool wrote for `byte`, as the text between the braces.
+std::string Row(const std::string& table, int byte) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "// %02Xh\n", byte);
+  const size_t end = table.find(tag);
+  if (end == std::string::npos) return "";
+  const size_t open = table.rfind('{', end), close = table.rfind('}', end);
+  return table.substr(open + 1, close - open - 1);
+}
+
+std::string RowOf(const std::string& rows) {
+  std::string text;
+  for (size_t y = 0; y < 16; ++y) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s0x%02X", y ? ", " : "", static_cast<uint8_t>(rows[y]));
+    text += hex;
+  }
+  return text;
+}
+
+TEST(MakeGlyphTable, GlyphsComeThroughTheUnicodeTable) {
+  ScratchFolder folder;
+  WriteWholeFile("one.psf", Psf1());
+  WriteGzip("one.psf.gz", Psf1());
+  WriteWholeFile("two.psf", Psf2());
+  for (const char* font : {"one.psf", "one.psf.gz", "two.psf"}) {
+    Outcome o = MakeTable(font);
+    ASSERT_EQ(o.status, 0) << font << ": " << o.err;
+    const std::string table = ReadWholeFile("table.cpp");
+    EXPECT_NE(table.find("kGlyphTablePresent = true"), std::string::npos);
+    // 00h and 20h both show the glyph of U+0020.
+    for (int byte : {0x00, 0x01, 0x20, 0x41, 0x7F, 0xC4, 0xFF})
+      EXPECT_EQ(Row(table, byte), RowOf(Glyph(255 - (byte == 0 ? 0x20 : byte))))
+          << font << " " << byte;
+  }
+}
+
+TEST(MakeGlyphTable, RefusedFontsAndWhy) {
+  ScratchFolder folder;
+  WriteWholeFile("short-of-two.psf", Psf1(0x41));
+  WriteWholeFile("low.psf", Psf1(-1, 14));
+  WriteWholeFile("wide.psf", Psf2(9));
+  std::string noTable = Psf1();
+  noTable[2] = 0x00;
+  WriteWholeFile("no-table.psf", noTable);
+  WriteWholeFile("cut.psf", Psf1().substr(0, 4 + 256 * 16 + 100));
+  WriteWholeFile("text.psf", "not a font at all");
+  const struct {
+    const char* font;
+    std::string reason;
+  } cases[] = {
+      {"short-of-two.psf", "no glyph for 1 of the 256 bytes: 41h (U+0041)"},
+      {"low.psf", "16"},
+      {"wide.psf", "9 x 16, not 8 x 16"},
+      {"no-table.psf", "no Unicode table"},
+      {"cut.psf", "Unicode table ends early"},
+      {"text.psf", "not a PSF console font"},
+      {"missing.psf.gz", "cannot read it"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile("table.cpp", "an earlier table");
+    Outcome o = MakeTable(c.font);
+    EXPECT_EQ(o.status, 1) << c.font;
+    EXPECT_NE(o.err.find(std::string("font '") + c.font + "'"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists("table.cpp")) << c.font << " left a table";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+# The web edition from the native tree: when emscripten is installed, the
+# web tree (build-web/ beside this tree's folder, `make web`) is configured
+# and built with the glyph table this tree made, its page is copied beside
+# the builder, and the two issues are packed into pages of their own:
+# build/zine80.html and build/zine80-demo.html. Not in the sanitizer and
+# fuzz trees, which need no second copy of the page.
+find_program(ZINE80_EMCMAKE emcmake)
+find_program(ZINE80_EMXX em++)
+set(ZINE80_WEB_TREE "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Where the web edition is built")
+set(ZINE80_WEB OFF)
+get_target_property(zine80_picture_sources zine80_pictures SOURCES)
+list(FILTER zine80_picture_sources INCLUDE REGEX "glyph_table\\.cpp$")
+if(ZINE80_SANITIZE OR ZINE80_FUZZ)
+  # The plain tree builds the page.
+elseif(NOT ZINE80_EMCMAKE OR NOT ZINE80_EMXX)
+  message(STATUS "zine80: no emscripten (em++): the web edition is left out "
+                 "(apt-get install emscripten to build it)")
+elseif(NOT zine80_picture_sources)
+  message(STATUS "zine80: no console font, so no glyphs: the web edition is left out")
+else()
+  set(ZINE80_WEB ON)
+  set(zine80_glyph_table ${zine80_picture_sources})
+  file(GLOB_RECURSE zine80_web_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/apps/zine80-web/*)
+  set(ZINE80_PAGE ${CMAKE_BINARY_DIR}/zine80-page.html)
+  # emscripten's optimiser needs Debian's node modules (acorn).
+  set(zine80_em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+  add_custom_command(OUTPUT ${ZINE80_PAGE}
+    COMMAND ${zine80_em_env} ${ZINE80_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/web
+      -B ${ZINE80_WEB_TREE} -DZINE80_GLYPH_TABLE=${zine80_glyph_table}
+    COMMAND ${zine80_em_env} ${CMAKE_COMMAND} --build ${ZINE80_WEB_TREE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZINE80_WEB_TREE}/zine80-page.html ${ZINE80_PAGE}
+    DEPENDS zine80_pictures ${zine80_glyph_table} ${zine80_web_inputs}
+      ${CMAKE_SOURCE_DIR}/web/CMakeLists.txt ${CMAKE_SOURCE_DIR}/scripts/web/make_page.py
+    COMMENT "Building the web edition in ${ZINE80_WEB_TREE}"
+    VERBATIM)
+  add_custom_target(web-page ALL DEPENDS ${ZINE80_PAGE})
+  # Packs `source` into a copy of the page, as build/`output`.
+  function(zine80_pack_page output source)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${output}
+      COMMAND zine80-pack --html --page ${ZINE80_PAGE} ${source} -o ${CMAKE_BINARY_DIR}/${output}
+      DEPENDS zine80-pack ${ZINE80_PAGE} ${source}
+      COMMENT "Packing ${source} into ${output}"
+      VERBATIM)
+    add_custom_target(${output}-page ALL DEPENDS ${CMAKE_BINARY_DIR}/${output})
+    # One target makes the page: the packing targets wait for it.
+    add_dependencies(${output}-page web-page)
+  endfunction()
+  zine80_pack_page(zine80.html ${ZINE80_ISSUE_SOURCE})
+  zine80_pack_page(zine80-demo.html ${ZINE80_DEMO_SOURCE})
+  install(FILES ${ZINE80_PAGE} DESTINATION share/zine80)
+endif()
+
+# The page in headless chromium against the simulated PC (tests/web).
+find_program(ZINE80_CHROMIUM NAMES chromium chromium-browser)
+if(ZINE80_WEB AND ZINE80_TESTS AND ZINE80_CHROMIUM)
+  add_test(NAME web_page COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py ${CMAKE_BINARY_DIR})
+  set_tests_properties(web_page PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+elseif(ZINE80_WEB AND ZINE80_TESTS)
+  message(STATUS "zine80: no chromium: the web edition's tests in a browser are left out")
+endif()
