@@ -198,6 +198,22 @@ void Delay(uint16_t ms) {
   machine->Sleep(ms);
 }
 
+namespace {
+
+// The printer status bits that PrinterReady looks at, and what they must say.
+constexpr uint8_t kPrinterNotBusy = 0x80;
+constexpr uint8_t kPrinterPaperOut = 0x20;
+constexpr uint8_t kPrinterSelected = 0x10;
+constexpr uint8_t kPrinterIoError = 0x08;
+constexpr uint8_t kPrinterLooked =
+    kPrinterNotBusy | kPrinterPaperOut | kPrinterSelected | kPrinterIoError;
+
+}  // namespace
+
+bool PrinterReady() {
+  return (machine->PrinterStatus(0) & kPrinterLooked) == (kPrinterNotBusy | kPrinterSelected);
+}
+
 bool KeyPressed() {
   return scanPending || machine->KeyWaiting();
 }
@@ -307,5 +323,10 @@ uint8_t UpperCaseChar(uint8_t ch) {
 
 void Halt(int code) {
   machine->Exit(code);
+  __builtin_unreachable();
+}
+
+void RefuseToRun(const char* message) {
+  machine->Refuse(message);
   __builtin_unreachable();
 }

@@ -5,8 +5,8 @@
 #include "console/screen_cells.h"
 #include "machine/key_codes.h"
 // The field leaves drawAttr at the viewer's normal colour role when it ends.
-#include "viewer/viewer.h"
 
+int16_t editAccepted = 0;
 bool insertMode = true;
 
 namespace {
@@ -158,6 +158,5 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
 
   accepted = key == kEnter ? 1 : 0;
   HideCursor();
-  drawAttr = normalAttr;
   return field.workText;
 }

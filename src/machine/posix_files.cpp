@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -75,4 +76,25 @@ int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count) {
 
 int CloseDiskFile(int fd) {
   return close(fd) == 0 ? 0 : kIoDiskWrite;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  bool failed = std::ferror(f) != 0;
+  int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = "cannot read '" + path + "': " + std::strerror(readErrno);
+    return false;
+  }
+  return true;
 }

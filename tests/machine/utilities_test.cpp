@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "machine/digits.h"
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 #include "machine/utf8.h"
 #include "machine/write_all.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_editor.h"
 #include "output/output_channel.h"
 #include "output/output_helpers.h"
 #include "search/search.h"

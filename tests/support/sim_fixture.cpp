@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "machine/bios_keys.h"
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 #include "viewer/document_block.h"
 #include "viewer/key_loop.h"
 #include "viewer/program.h"

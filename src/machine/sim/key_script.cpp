@@ -1,4 +1,4 @@
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 
 #include <charconv>
 #include <cstdint>

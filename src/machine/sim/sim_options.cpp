@@ -1,11 +1,11 @@
-#include "machine/sim_options.h"
+#include "machine/sim/sim_options.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "machine/digits.h"
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 
 const char kSimUsage[] =
     "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
@@ -166,27 +166,6 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
       value = args[++i];
     }
     if (!Apply(name, value, options, error)) return false;
-  }
-  return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot read '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = std::ferror(f) != 0;
-  int readErrno = errno;
-  std::fclose(f);
-  if (failed) {
-    error = "cannot read '" + path + "': " + std::strerror(readErrno);
-    return false;
   }
   return true;
 }
