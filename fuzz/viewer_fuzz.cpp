@@ -121,7 +121,7 @@ std::vector<SimKey> MakeKeys(const std::vector<uint8_t>& bytes) {
     uint8_t b = bytes[i];
     uint16_t word;
     if (b == 0xFE) {
-      keys.push_back(SimKey{SimKey::Break, 0, 0});
+      keys.push_back(SimKey::CtrlBreak());
       continue;
     } else if (b >= 0xF0 && b != 0xFF) {
       size_t index = static_cast<size_t>(b - 0xF0) * 256 + (i + 1 < bytes.size() ? bytes[++i] : 0);
@@ -131,7 +131,7 @@ std::vector<SimKey> MakeKeys(const std::vector<uint8_t>& bytes) {
     } else {
       word = BiosWordForChar(static_cast<uint8_t>(0x20 + (b - viewerKeys.size()) % 95));
     }
-    keys.push_back(SimKey{SimKey::Key, word, 0});
+    keys.push_back(SimKey::Typed(word));
   }
   return keys;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/digits.h"
 #include "pack/html_edition.h"
 #include "pack/pack_command.h"
 #include "preview.h"
@@ -69,13 +70,6 @@ int Usage(const std::string& message) {
   return 2;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "4F,0F,0E": three bytes of one or two hex digits each.
 bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
   uint8_t values[3];
@@ -87,8 +81,8 @@ bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
     }
     int value = 0;
     size_t digits = 0;
-    while (p < text.size() && HexDigit(text[p]) >= 0 && digits < 2) {
-      value = value * 16 + HexDigit(text[p]);
+    while (p < text.size() && HexDigitValue(text[p]) >= 0 && digits < 2) {
+      value = value * 16 + HexDigitValue(text[p]);
       ++p;
       ++digits;
     }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 #include "machine/pictures/sim_picture.h"
 #include "machine/sim_machine.h"
 #include "pack/file_output.h"

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "machine/pictures/sim_picture.h"
+#include "machine/posix_files.h"
 #include "machine/sim_machine.h"
-#include "machine/sim_options.h"
+#include "machine/sim/sim_options.h"
 #include "pack/executable_block.h"
 #include "viewer/document_block.h"
 #include "viewer/program.h"

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/screen_cells.h"
+#include "machine/digits.h"
 #include "machine/machine.h"
 
 uint8_t drawAttr = 0x07;
@@ -197,6 +198,22 @@ void Delay(uint16_t ms) {
   machine->Sleep(ms);
 }
 
+namespace {
+
+// The printer status bits that PrinterReady looks at, and what they must say.
+constexpr uint8_t kPrinterNotBusy = 0x80;
+constexpr uint8_t kPrinterPaperOut = 0x20;
+constexpr uint8_t kPrinterSelected = 0x10;
+constexpr uint8_t kPrinterIoError = 0x08;
+constexpr uint8_t kPrinterLooked =
+    kPrinterNotBusy | kPrinterPaperOut | kPrinterSelected | kPrinterIoError;
+
+}  // namespace
+
+bool PrinterReady() {
+  return (machine->PrinterStatus(0) & kPrinterLooked) == (kPrinterNotBusy | kPrinterSelected);
+}
+
 bool KeyPressed() {
   return scanPending || machine->KeyWaiting();
 }
@@ -272,17 +289,8 @@ void ParseNumber(const ShortString& text, int32_t& value, uint16_t& errorPos) {
   int firstDigit = i;
   uint64_t magnitude = 0;
   for (; i <= n; ++i) {
-    uint8_t c = text.At(i);
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
+    int digit = HexDigitValue(static_cast<char>(text.At(i)));
+    if (digit < 0 || (!hex && digit > 9)) break;
     magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     // Hexadecimal takes the 32 bits as they stand; decimal must fit a
     // signed 32-bit number.
@@ -304,19 +312,9 @@ void ParseNumber(const ShortString& text, int32_t& value, uint16_t& errorPos) {
 }
 
 ShortString FormatNumber(int32_t n) {
-  char digits[12];
-  int count = 0;
-  int64_t v = n;
-  bool negative = v < 0;
-  if (negative) v = -v;
-  do {
-    digits[count++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  ShortString s;
-  if (negative) AppendChar(s, '-');
-  while (count > 0) AppendChar(s, static_cast<uint8_t>(digits[--count]));
-  return s;
+  char digits[kDecimalDigitsMax];
+  int count = FormatDecimal(n, digits);
+  return Str(reinterpret_cast<const uint8_t*>(digits), static_cast<size_t>(count));
 }
 
 uint8_t UpperCaseChar(uint8_t ch) {
@@ -325,5 +323,10 @@ uint8_t UpperCaseChar(uint8_t ch) {
 
 void Halt(int code) {
   machine->Exit(code);
+  __builtin_unreachable();
+}
+
+void RefuseToRun(const char* message) {
+  machine->Refuse(message);
   __builtin_unreachable();
 }

@@ -43,6 +43,9 @@ void ConsoleWriteLine();
 void SoundBell();
 
 void Delay(uint16_t ms);
+// LPT1 can print: its status byte (interrupt 17h function 02h) says not
+// busy and selected, with paper and without an I/O error.
+bool PrinterReady();
 // True when ReadRawKey would return at once.
 bool KeyPressed();
 // Waits for a key: its character, or 0 for an extended key and then, at the
@@ -61,3 +64,5 @@ ShortString FormatNumber(int32_t n);
 uint8_t UpperCaseChar(uint8_t ch);
 
 [[noreturn]] void Halt(int code);
+// Refuses to run: `message` (one line) to the user, exit code 1.
+[[noreturn]] void RefuseToRun(const char* message);

@@ -3,24 +3,15 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/screen_cells.h"
+#include "machine/key_codes.h"
 // The field leaves drawAttr at the viewer's normal colour role when it ends.
-#include "viewer/viewer.h"
 
+int16_t editAccepted = 0;
 bool insertMode = true;
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-
 // Scan codes of the extended keys that the field knows.
-constexpr uint8_t kHomeScan = 71;
-constexpr uint8_t kLeftScan = 75;
-constexpr uint8_t kRightScan = 77;
-constexpr uint8_t kEndScan = 79;
-constexpr uint8_t kInsScan = 82;
-constexpr uint8_t kDelScan = 83;
 
 // The state of one EditField call. The editor is not re-entrant, so one
 // record serves every call.
@@ -167,6 +158,5 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
 
   accepted = key == kEnter ? 1 : 0;
   HideCursor();
-  drawAttr = normalAttr;
   return field.workText;
 }

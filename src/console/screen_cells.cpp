@@ -94,9 +94,9 @@ void WriteAt(uint8_t col, uint8_t row, Attribute attr, const ShortString& text) 
 }
 
 void SetBrightBackgrounds(uint8_t adapterType) {
-  if (adapterType == 2) {
+  if (adapterType == kCgaAdapter) {
     machine->PortOut(kCgaModePort, 0x09);  // 80 x 25 text, video on, blinking off
-  } else if (adapterType == 3) {
+  } else if (adapterType == kEgaVgaAdapter) {
     Registers r;
     r.ax = 0x1003;
     r.bx = 0x0000;  // bit 7: background intensity
@@ -105,9 +105,9 @@ void SetBrightBackgrounds(uint8_t adapterType) {
 }
 
 void SetBlinking(uint8_t adapterType) {
-  if (adapterType == 2) {
+  if (adapterType == kCgaAdapter) {
     machine->PortOut(kCgaModePort, 0x29);  // the same with blinking on
-  } else if (adapterType == 3) {
+  } else if (adapterType == kEgaVgaAdapter) {
     Registers r;
     r.ax = 0x1003;
     r.bx = 0x0001;  // bit 7: blinking

@@ -9,6 +9,12 @@
 
 using Attribute = uint8_t;
 
+// The kinds of adapter that the program tells apart, each with its own way
+// to give bit 7 its meaning.
+constexpr uint8_t kMonoAdapter = 1;    // monochrome: bit 7 always blinks
+constexpr uint8_t kCgaAdapter = 2;     // colour without EGA or VGA: the mode port
+constexpr uint8_t kEgaVgaAdapter = 3;  // EGA or VGA: the video BIOS
+
 extern uint16_t videoSegment;   // B000h or B800h
 extern uint16_t targetSegment;  // where WriteAt writes: the real screen
 extern uint16_t targetOffset;   // added to every cell offset: 0

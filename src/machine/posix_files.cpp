@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "machine/machine.h"
+#include "machine/write_all.h"
 
 namespace {
 
@@ -53,27 +55,46 @@ int OpenDiskFile(const char* name, bool forWriting, int& fd) {
 }
 
 int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count) {
-  size_t done = 0;
-  const auto until = std::chrono::steady_clock::now() + kLongestWriteWait;
-  while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A FIFO (or device) that takes nothing: wait for room, but a reader
-      // that takes nothing for this long counts as a full disk.
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return kIoDiskWrite;
-      pollfd p = {fd, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(left.count()));
-      continue;
-    }
-    if (n <= 0) return kIoDiskWrite;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  struct Wait {
+    int fd;
+    std::chrono::steady_clock::time_point until;
+  } wait = {fd, std::chrono::steady_clock::now() + kLongestWriteWait};
+  // A FIFO (or device) that takes nothing: wait for room, but a reader that
+  // takes nothing for this long counts as a full disk.
+  auto waitForRoom = [](void* context) {
+    const Wait& w = *static_cast<const Wait*>(context);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        w.until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p = {w.fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left.count()));
+    return true;
+  };
+  return WriteAll(fd, bytes, count, nullptr, waitForRoom, &wait) == WriteEnd::Done ? 0
+                                                                                   : kIoDiskWrite;
 }
 
 int CloseDiskFile(int fd) {
   return close(fd) == 0 ? 0 : kIoDiskWrite;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  bool failed = std::ferror(f) != 0;
+  int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    error = "cannot read '" + path + "': " + std::strerror(readErrno);
+    return false;
+  }
+  return true;
 }

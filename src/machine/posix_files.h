@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Opens an existing regular file for reading, or creates/empties one for
 // writing. Returns 0 and the descriptor, or an I/O result code.
@@ -13,3 +15,7 @@ int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count);
 int CloseDiskFile(int fd);
 // True when name is the printer device LPT1, in any case.
 bool IsPrinterName(const char* name);
+
+// The whole file, for the tools; false with a message naming the file and
+// the reason.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

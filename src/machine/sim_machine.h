@@ -18,11 +18,19 @@ using SimAdapter = VideoAdapter;
 
 class SimMachine;
 
-// One entry of the key script.
+// One entry of the key script; each kind has its maker, which sets only the
+// field that the kind has.
 struct SimKey {
   enum Kind { Key, Dump, WaitOutput, Break } kind = Key;
   uint16_t word = 0;    // Key: the BIOS word, scan code << 8 | ASCII
   uint32_t amount = 0;  // WaitOutput: bytes of output to wait for
+
+  static SimKey Typed(uint16_t word) { return SimKey{.kind = Key, .word = word}; }
+  static SimKey DumpScreen() { return SimKey{.kind = Dump}; }
+  static SimKey WaitForOutput(uint32_t bytes) {
+    return SimKey{.kind = WaitOutput, .amount = bytes};
+  }
+  static SimKey CtrlBreak() { return SimKey{.kind = Break}; }
 };
 
 enum class DumpFormat { Text, Attr, Cells };

@@ -11,12 +11,9 @@ bool outputError = false;
 // Underline takes the byte 1 or 0 as its argument; italic uses the digit
 // characters "4" and "5".
 const PrinterSequence PrinterSequences[kPrinterSequenceCount] = {
-    {3, 3, {0x1B, '-', 0x01}},  // underline on
-    {4, 3, {0x1B, '-', 0x00}},  // underline off
-    {5, 2, {0x1B, 'F'}},        // bold off
-    {6, 2, {0x1B, 'E'}},        // bold on
-    {16, 2, {0x1B, '4'}},       // italic on
-    {17, 2, {0x1B, '5'}},       // italic off
+    {kUnderlineOn, 3, {0x1B, '-', 0x01}}, {kUnderlineOff, 3, {0x1B, '-', 0x00}},
+    {kBoldOff, 2, {0x1B, 'F'}},           {kBoldOn, 2, {0x1B, 'E'}},
+    {kItalicOn, 2, {0x1B, '4'}},          {kItalicOff, 2, {0x1B, '5'}},
 };
 
 namespace {

@@ -4,7 +4,7 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "console/text_file.h"
-#include "machine/machine.h"
+#include "machine/key_codes.h"
 #include "output/output_channel.h"
 #include "search/search.h"
 #include "viewer/document_block.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEndFillLines = 60;  // text lines that the last page is filled to
 constexpr int32_t kDefaultPageLength = 66;
 // Lines of a page that are not text: the six header lines and the six that
@@ -45,6 +44,7 @@ bool AskPageLength() {
   ShowPrompt("Printing page length:  ");
   for (;;) {
     ShortString text = EditField(24, 25, FormatNumber(viewer.pageLength), 5, editAccepted);
+    drawAttr = normalAttr;
     if (editAccepted == 0) return false;
     int32_t value = 0;
     uint16_t errorPos = 0;
@@ -72,6 +72,7 @@ bool StartPrinter() {
 bool StartFile() {
   ShowPrompt("Send to file: ");
   ShortString name = EditField(15, 25, Str("OUTFILE"), 28, editAccepted);
+  drawAttr = normalAttr;
   if (editAccepted == 0) return false;
   ShowHelpBar();
   AssignFile(OutputChannel, name);
@@ -163,10 +164,6 @@ void SendBody() {
 }
 
 }  // namespace
-
-bool PrinterReady() {
-  return (machine->PrinterStatus(0) & 0xB8) == 0x90;
-}
 
 void ShowPrintingBanner() {
   ShowPrompt("  PRINTING (press Esc to cancel)  ");

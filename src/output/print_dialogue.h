@@ -6,7 +6,4 @@
 // byte cancels. Writes nothing outside the status row; the caller paints the
 // help bar again afterwards.
 void PrintDocument();
-// LPT1's status byte, masked with B8h, is 90h: not busy and selected, with
-// paper and without an I/O error.
-bool PrinterReady();
 void ShowPrintingBanner();

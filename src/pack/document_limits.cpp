@@ -37,8 +37,8 @@ const char* StyleName(uint8_t b) {
 }
 
 // The three styles, each switched on by one code and off by another.
-constexpr uint8_t kStyleOn[3] = {3, 6, 16};
-constexpr uint8_t kStyleOff[3] = {4, 5, 17};
+constexpr uint8_t kStyleOn[3] = {kUnderlineOn, kBoldOn, kItalicOn};
+constexpr uint8_t kStyleOff[3] = {kUnderlineOff, kBoldOff, kItalicOff};
 
 std::string WithThousands(size_t n) {
   std::string digits = std::to_string(n);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/document_block.h"
+
 // The offset of the block (its textLength field) in `image`: the block's
 // marker must stand exactly once, with room for the whole block. Otherwise
 // false, with a message saying what was found.
@@ -22,9 +24,9 @@ std::vector<size_t> FindMarkers(const uint8_t* data, size_t size);
 
 // The three default attributes at the block's end, in their order there.
 struct BlockAttrs {
-  uint8_t bar = 0x4F;
-  uint8_t normal = 0x0F;
-  uint8_t highlight = 0x0E;
+  uint8_t bar = kDefaultBarAttr;
+  uint8_t normal = kDefaultNormalAttr;
+  uint8_t highlight = kDefaultHighlightAttr;
 };
 
 // Writes `document` (at most 62,999 bytes) into the block at `offset`:

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/write_all.h"
+
 namespace {
 
 std::string Failure(const std::string& path, const char* what, int error) {
@@ -41,15 +43,7 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, mod
     error = Failure(path, what, saved);
     return false;
   };
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write");
-    }
-    written += static_cast<size_t>(n);
-  }
+  if (WriteAll(fd, bytes.data(), bytes.size()) != WriteEnd::Done) return fail("write");
   if (fchmod(fd, mode) != 0) return fail("set the mode of");
   if (fsync(fd) != 0) return fail("write");
   if (close(fd) != 0) {

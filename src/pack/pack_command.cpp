@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/cp437.h"
-#include "machine/sim_options.h"
+#include "machine/posix_files.h"
 #include "pack/diagnostic.h"
 #include "pack/document_limits.h"
 #include "pack/file_output.h"

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "machine/cp437.h"
+#include "machine/digits.h"
+#include "machine/utf8.h"
 #include "viewer/document_block.h"
 
 namespace {
@@ -38,8 +40,9 @@ struct StyleMarkup {
   const char* name;
   uint8_t byte;
 };
-constexpr StyleMarkup kStyleMarkup[] = {{"u", 3},  {"/u", 4}, {"b", 6},
-                                        {"/b", 5}, {"i", 16}, {"/i", 17}};
+constexpr StyleMarkup kStyleMarkup[] = {{"u", kUnderlineOn}, {"/u", kUnderlineOff},
+                                        {"b", kBoldOn},      {"/b", kBoldOff},
+                                        {"i", kItalicOn},    {"/i", kItalicOff}};
 
 constexpr const char* kMarkupList =
     "the markup is {u} {/u} {b} {/b} {i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a "
@@ -49,45 +52,6 @@ std::string CodePointName(uint32_t cp) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
   return name;
-}
-
-// Length of the valid UTF-8 sequence at s[i] (its code point in cp), or 0
-// when the bytes there are not UTF-8: overlong forms, surrogates and values
-// past U+10FFFF included.
-size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
-  const auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t c = at(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t length;
-  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    cp = c & 0x0F;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    cp = c & 0x07;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    const uint8_t next = at(i + k);
-    const uint8_t lo = k == 1 ? low : 0x80;
-    const uint8_t hi = k == 1 ? high : 0xBF;
-    if (next < lo || next > hi) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return length;
 }
 
 // Characters in a run of UTF-8 (each byte that does not continue one).
@@ -105,13 +69,6 @@ bool AllDigits(std::string_view s) {
     if (!IsDigitChar(static_cast<uint8_t>(c))) return false;
   }
   return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 class Parser {
@@ -233,9 +190,9 @@ class Parser {
   // {#N} with N decimal 0..255, or {#xHH}.
   void ByteMarkup(std::string_view body) {
     const std::string_view number = body.substr(1);
-    if (number.size() == 3 && number[0] == 'x' && HexValue(number[1]) >= 0 &&
-        HexValue(number[2]) >= 0) {
-      Emit(static_cast<uint8_t>(HexValue(number[1]) * 16 + HexValue(number[2])));
+    if (number.size() == 3 && number[0] == 'x' && HexDigitValue(number[1]) >= 0 &&
+        HexDigitValue(number[2]) >= 0) {
+      Emit(static_cast<uint8_t>(HexDigitValue(number[1]) * 16 + HexDigitValue(number[2])));
       return;
     }
     if (AllDigits(number)) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kRowsOnPage = 23;
 constexpr int kTargetDigits = 4;
 
 // The top lines of the pages that links left, oldest first; the oldest is
@@ -36,7 +35,7 @@ void ShowPageFrom(uint16_t top) {
 void FollowLink(uint8_t digit) {
   // The page's top line, then byte by byte in reading order until the end of
   // its 23rd row or of the document: the first link with this digit wins.
-  const uint16_t top = static_cast<uint16_t>(viewer.lastLine - (kRowsOnPage - 1));
+  const uint16_t top = static_cast<uint16_t>(viewer.lastLine - (kPageRows - 1));
   uint16_t p = viewer.lineStarts[top];
   int lineEnds = 0;
   uint16_t q = 0;
@@ -44,7 +43,7 @@ void FollowLink(uint8_t digit) {
   while (!isLink) {
     if (p > viewer.textEnd) return;
     uint8_t b = TextAt(p);
-    if (b == kCR && ++lineEnds == kRowsOnPage) return;
+    if (b == kCR && ++lineEnds == kPageRows) return;
     if (b != digit) {
       ++p;
       continue;

@@ -15,7 +15,6 @@
 #include "viewer/viewer.h"
 
 ShortString SearchPattern;
-int16_t editAccepted = 0;
 
 namespace {
 
@@ -245,6 +244,7 @@ void SearchCommand(uint8_t key) {
   if (key == 'F') {
     WriteAt(1, 25, MakeAttr(14, 1), Str("Find: "));
     SearchPattern = EditField(7, 25, SearchPattern, kFieldWidth, editAccepted);
+    drawAttr = normalAttr;
     Truncate(SearchPattern, kFieldWidth);
     ShowHelpBar();
   }

@@ -8,8 +8,6 @@
 
 // The last Find text, 0..28 characters.
 extern ShortString SearchPattern;
-// The accepted flag of the most recent line-editor call in the program.
-extern int16_t editAccepted;
 
 // key is 'F' or 'R'.
 void SearchCommand(uint8_t key);

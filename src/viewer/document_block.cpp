@@ -17,9 +17,9 @@ constexpr DocumentBlock MakeBlock() {
   b.marker[0] = 5;
   for (int i = 1; i < 6; ++i) b.marker[i] = 'Z';
   for (int i = 0; i < kTextCapacity; ++i) b.text[i] = i < length ? kPlaceholder[i] : ' ';
-  b.defaultBarAttr = 0x4F;
-  b.defaultNormalAttr = 0x0F;
-  b.defaultHighlightAttr = 0x0E;
+  b.defaultBarAttr = kDefaultBarAttr;
+  b.defaultNormalAttr = kDefaultNormalAttr;
+  b.defaultHighlightAttr = kDefaultHighlightAttr;
   return b;
 }
 

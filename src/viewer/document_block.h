@@ -28,6 +28,12 @@ static_assert(offsetof(DocumentBlock, defaultHighlightAttr) == 63010);
 // so every read goes through TheDocument(), which the compiler cannot see
 // through.
 extern DocumentBlock documentBlock;
+
+// The colours of a block that the builder gave none of its own: the title
+// and status bar, the text, the highlighted text.
+constexpr uint8_t kDefaultBarAttr = 0x4F;
+constexpr uint8_t kDefaultNormalAttr = 0x0F;
+constexpr uint8_t kDefaultHighlightAttr = 0x0E;
 const DocumentBlock& TheDocument();
 
 inline uint16_t TextLengthOf(const DocumentBlock& b) {
@@ -39,12 +45,22 @@ constexpr uint8_t kCR = 13;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kLinkMark = 15;
 
+// The style codes: each of the three styles has one code that switches it on
+// and one that switches it off.
+constexpr uint8_t kUnderlineOn = 3;
+constexpr uint8_t kUnderlineOff = 4;
+constexpr uint8_t kBoldOff = 5;
+constexpr uint8_t kBoldOn = 6;
+constexpr uint8_t kItalicOn = 16;
+constexpr uint8_t kItalicOff = 17;
+
 inline bool IsStyleCode(uint8_t b) {
-  return b == 3 || b == 4 || b == 5 || b == 6 || b == 16 || b == 17;
+  return b == kUnderlineOn || b == kUnderlineOff || b == kBoldOff || b == kBoldOn ||
+         b == kItalicOn || b == kItalicOff;
 }
 // The style codes that switch a style on (the rest switch one off).
 inline bool IsStyleOn(uint8_t b) {
-  return b == 3 || b == 6 || b == 16;
+  return b == kUnderlineOn || b == kBoldOn || b == kItalicOn;
 }
 inline bool IsDigitChar(uint8_t b) {
   return b >= '0' && b <= '9';

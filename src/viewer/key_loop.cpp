@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "machine/key_codes.h"
 #include "output/print_dialogue.h"
 #include "search/links.h"
 #include "search/search.h"
@@ -16,23 +17,23 @@ void LineDown() {
   if (viewer.lastLine < viewer.lineCount) {
     ScrollText(false);
     viewer.nextPos = viewer.lineStarts[viewer.lastLine + 1];
-    PaintLine(24);
+    PaintLine(kLastTextRow);
   }
 }
 
 void LineUp() {
-  if (viewer.lastLine > 23) {
+  if (viewer.lastLine > kPageRows) {
     ScrollText(true);
-    viewer.nextPos = viewer.lineStarts[viewer.lastLine - 23];
+    viewer.nextPos = viewer.lineStarts[viewer.lastLine - kPageRows];
     viewer.lastLine = static_cast<uint16_t>(viewer.lastLine - 2);
-    PaintLine(2);
+    PaintLine(kFirstTextRow);
   }
 }
 
 void PageDown() {
   if (viewer.lastLine < viewer.lineCount) {
-    if (viewer.lastLine + 22 > viewer.lineCount) {
-      viewer.lastLine = static_cast<uint16_t>(viewer.lineCount - 23);
+    if (viewer.lastLine + kPageStep > viewer.lineCount) {
+      viewer.lastLine = static_cast<uint16_t>(viewer.lineCount - kPageRows);
       viewer.nextPos = viewer.lineStarts[viewer.lastLine + 1];
     } else {
       viewer.nextPos = viewer.lineStarts[viewer.lastLine];
@@ -43,8 +44,9 @@ void PageDown() {
 }
 
 void PageUp() {
-  if (viewer.lastLine > 45) {
-    viewer.lastLine = static_cast<uint16_t>(viewer.lastLine - 45);
+  // From the page's last line back over this page and one step more.
+  if (viewer.lastLine > kPageRows + kPageStep) {
+    viewer.lastLine = static_cast<uint16_t>(viewer.lastLine - (kPageRows + kPageStep));
     viewer.nextPos = viewer.lineStarts[viewer.lastLine + 1];
   } else {
     viewer.lastLine = 0;
@@ -60,8 +62,8 @@ void Top() {
 }
 
 void Bottom() {
-  if (viewer.lineCount > 23) {
-    viewer.lastLine = static_cast<uint16_t>(viewer.lineCount - 23);
+  if (viewer.lineCount > kPageRows) {
+    viewer.lastLine = static_cast<uint16_t>(viewer.lineCount - kPageRows);
     viewer.nextPos = viewer.lineStarts[viewer.lastLine + 1];
     PaintPage();
   }
@@ -71,28 +73,28 @@ void Bottom() {
 // some function-key combinations arrive as a movement key's code.
 void Movement(uint8_t key) {
   switch (key) {
-    case 80:  // Down, Alt-F9 (112)
-    case 32:  // Space, Alt-D
+    case kDownScan:  // Down, Alt-F9 (112)
+    case kSpace:     // Space, Alt-D
       LineDown();
       break;
-    case 72:  // Up, Alt-F1 (104)
+    case kUpScan:  // Up, Alt-F1 (104)
       LineUp();
       break;
-    case 81:  // PgDn, Alt-F10 (113)
+    case kPgDnScan:  // PgDn, Alt-F10 (113)
       PageDown();
       break;
-    case 73:  // PgUp, Alt-F2 (105)
+    case kPgUpScan:  // PgUp, Alt-F2 (105)
       PageUp();
       break;
-    case 71:   // Home, Ctrl-F10 (103)
-    case 132:  // Ctrl-PgUp
+    case kHomeScan:      // Home, Ctrl-F10 (103)
+    case kCtrlPgUpScan:  // Ctrl-PgUp
       Top();
       break;
-    case 79:  // End, Alt-F8 (111)
-    case 86:  // Ctrl-PgDn (118), Shift-F3
+    case kEndScan:                     // End, Alt-F8 (111)
+    case kCtrlPgDnScan - ('a' - 'A'):  // Ctrl-PgDn (118), Shift-F3 (86)
       Bottom();
       break;
-    case 155:  // Alt-Left
+    case kAltLeftScan:
       GoBack();
       break;
     default:
@@ -101,8 +103,8 @@ void Movement(uint8_t key) {
 }
 
 void Command(uint8_t key) {
-  if (key == 27) ExitViewer();
-  if (key == 8) {  // Backspace
+  if (key == kEsc) ExitViewer();
+  if (key == kBackspace) {
     GoBack();
   } else if (key >= '1' && key <= '9') {
     FollowLink(key);
@@ -120,7 +122,7 @@ void KeyLoop() {
   for (;;) {
     ShowStatus();
     viewer.key = UpperCaseChar(ReadKeyCode());
-    if (extendedKey || viewer.key == 32) {
+    if (extendedKey || viewer.key == kSpace) {
       Movement(viewer.key);
     } else {
       Command(viewer.key);

@@ -2,12 +2,11 @@
 
 #include "console/console.h"
 #include "console/screen_cells.h"
+#include "machine/key_codes.h"
 #include "viewer/document_block.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-constexpr uint8_t kUpKey = 72;
 
 // Writes `count` spaces at viewer.column of `row`, within the row.
 void WriteSpaces(uint8_t row, int count) {
@@ -32,8 +31,8 @@ void Advance(int width) {
 
 void PaintLine(uint8_t row) {
   viewer.column = 1;
-  if (row == 2) drawAttr = normalAttr;
-  if (viewer.lastLine + 1 > viewer.lineCount && viewer.key != kUpKey) {
+  if (row == kFirstTextRow) drawAttr = normalAttr;
+  if (viewer.lastLine + 1 > viewer.lineCount && viewer.key != kUpScan) {
     WriteAt(1, row, drawAttr, Replicate(' ', 80));
   } else {
     // A run of characters in one colour goes out in one write. A line wider
@@ -78,11 +77,11 @@ void PaintLine(uint8_t row) {
 }
 
 void PaintPage() {
-  for (uint8_t row = 2; row <= 24; ++row) PaintLine(row);
+  for (uint8_t row = kFirstTextRow; row <= kLastTextRow; ++row) PaintLine(row);
 }
 
 void ScrollText(bool insert) {
-  SetWindow(1, 2, 80, 24);
+  SetWindow(1, kFirstTextRow, 80, kLastTextRow);
   SetCursorPos(1, 1);
   if (insert) {
     InsertLine();

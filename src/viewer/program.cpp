@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/screen_cells.h"
-#include "machine/machine.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
 #include "viewer/viewer.h"
@@ -14,7 +13,7 @@ void RunProgram() {
   const DocumentBlock& block = TheDocument();
   char message[200];
   if (!CheckDocument(block.text, TextLengthOf(block), message, sizeof message)) {
-    machine->Refuse(message);
+    RefuseToRun(message);
   }
   StartConsole();
   DetectVideo();

@@ -14,10 +14,10 @@
 #include "viewer/status_row.h"
 
 ViewerState viewer;
-uint8_t normalAttr = 0x0F;
-uint8_t highlightAttr = 0x0E;
-uint8_t barAttr = 0x4F;
-uint8_t AdapterType = 3;
+uint8_t normalAttr = kDefaultNormalAttr;
+uint8_t highlightAttr = kDefaultHighlightAttr;
+uint8_t barAttr = kDefaultBarAttr;
+uint8_t AdapterType = kEgaVgaAdapter;
 
 void ViewDocument() {
   const DocumentBlock& block = TheDocument();
@@ -27,11 +27,11 @@ void ViewDocument() {
   viewer.savedAttr = drawAttr;
   SetTextMode();
   if (!IsColourScreen()) {
-    AdapterType = 1;
+    AdapterType = kMonoAdapter;
   } else if (!IsEgaVga()) {
-    AdapterType = 2;
+    AdapterType = kCgaAdapter;
   } else {
-    AdapterType = 3;
+    AdapterType = kEgaVgaAdapter;
   }
   SetBrightBackgrounds(AdapterType);
   ChooseColours();

@@ -126,7 +126,7 @@ TEST(CtrlBreak, AtAKeyReadOrAConsoleWriteEndsWith255) {
   };
   for (Case c : {Case{"KeyRead", true, 1}, Case{"ConsoleWrite", false, 2}}) {
     SimRun run = StartedConsole();
-    run->AddKeys({SimKey{SimKey::Break, 0, 0}, Plain('a')});
+    run->AddKeys({SimKey::CtrlBreak(), Plain('a')});
     bool returned = false;
     SimResult result = run->RunPart([&] {
       SetTextMode();

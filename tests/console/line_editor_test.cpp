@@ -273,7 +273,7 @@ TEST_P(EditFieldKeys, TextCursorAndAccepted) {
     EXPECT_EQ(run->AttrAt(col, 25), 0x1F) << "column " << col;
   }
   EXPECT_FALSE(run->CursorShown());
-  EXPECT_EQ(drawAttr, normalAttr);
+  EXPECT_EQ(drawAttr, 0x1F) << "the field's colour, for the caller to restore";
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEditor, EditFieldKeys, ::testing::ValuesIn(EditCases()),

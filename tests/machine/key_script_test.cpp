@@ -1,4 +1,4 @@
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ class KeyScriptBad : public testing::TestWithParam<BadScript> {};
 
 TEST_P(KeyScriptBad, IsRefusedWithAMessageAndNothingAppended) {
   const BadScript& c = GetParam();
-  std::vector<SimKey> keys = {SimKey{SimKey::Key, 0x011B, 0}};
+  std::vector<SimKey> keys = {SimKey::Typed(0x011B)};
   std::string error;
   EXPECT_FALSE(ParseKeyScript(c.script, keys, error));
   for (const std::string& part : c.says) {

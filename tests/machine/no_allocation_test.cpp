@@ -123,7 +123,7 @@ class CountingSim : public SimMachine {
 };
 
 SimKey Key(uint16_t word) {
-  return SimKey{SimKey::Key, word, 0};
+  return SimKey::Typed(word);
 }
 
 uint16_t Word(const char* name) {
@@ -172,7 +172,7 @@ std::vector<SimKey> ReaderKeys(int total, bool asksDestination, bool printerRead
       if (!printerReady) continue;
       push(Word("Enter"));
       push(BiosWordForChar('N'));
-      keys.push_back(SimKey{SimKey::WaitOutput, 0, static_cast<uint32_t>(100 + below(400))});
+      keys.push_back(SimKey::WaitForOutput(static_cast<uint32_t>(100 + below(400))));
       push(Word("Esc"));
     } else {
       push(BiosWordForChar(static_cast<uint8_t>("xyzQ?;/"[below(7)])));

@@ -12,7 +12,7 @@
 namespace {
 
 SimKey Wait(uint32_t bytes) {
-  return SimKey{SimKey::WaitOutput, 0, bytes};
+  return SimKey::WaitForOutput(bytes);
 }
 
 // Opens LPT1 for writing (a print run starts) and sends n bytes.
@@ -118,7 +118,7 @@ TEST(SimKeyboard, SavedFileBytesCountForWaitOutput) {
 
 TEST(SimKeyboard, CtrlBreakRaisesTheFlagAndLeavesTheZeroWord) {
   SimRun run = MakeSim({});
-  run->AddKeys({Plain('a'), SimKey{SimKey::Break, 0, 0}});
+  run->AddKeys({Plain('a'), SimKey::CtrlBreak()});
   run->RunPart([&] {
     EXPECT_EQ(run->ReadKey(), 0x1E61);
     EXPECT_FALSE(run->BreakPending());
@@ -132,7 +132,7 @@ TEST(SimKeyboard, CtrlBreakRaisesTheFlagAndLeavesTheZeroWord) {
 
 TEST(SimKeyboard, DumpEntryPrintsWhenTheKeyboardIsNextAsked) {
   SimRun run = MakeSim({});
-  run->AddKeys({Plain('a'), SimKey{SimKey::Dump, 0, 0}, Plain('b')});
+  run->AddKeys({Plain('a'), SimKey::DumpScreen(), Plain('b')});
   run->RunPart([&] {
     EXPECT_EQ(run->ReadKey(), 0x1E61);
     run->StoreVideoWord(kColourSegment, 0, 0x1F41);

@@ -1,4 +1,4 @@
-#include "machine/sim_options.h"
+#include "machine/sim/sim_options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/posix_files.h"
 #include "support/scratch_folder.h"
 
 namespace {

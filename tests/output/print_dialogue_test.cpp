@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_editor.h"
 #include "output/output_channel.h"
 #include "output/output_helpers.h"
 #include "search/search.h"
@@ -43,7 +44,7 @@ std::vector<SimKey> SaveKeys(const std::string& name) {
 }
 
 SimKey WaitOutput(uint32_t bytes) {
-  return SimKey{SimKey::WaitOutput, 0, bytes};
+  return SimKey::WaitForOutput(bytes);
 }
 
 class PrintDialogueTest : public OutputTest {
@@ -287,7 +288,7 @@ TEST_F(SaveTest, BodyIsWrittenAsPlainText) {
       "see \x0F"
       "7\r"
       "\n\x01z";
-  SimRun run = Run(document, Keys({SaveKeys("out.txt"), {SimKey{SimKey::Dump, 0, 0}}}));
+  SimRun run = Run(document, Keys({SaveKeys("out.txt"), {SimKey::DumpScreen()}}));
   EXPECT_EQ(ReadWholeFile("out.txt"),
             "ab        c\r\n\x06"
             "bold\x05 \x03x\r\n"
@@ -512,10 +513,9 @@ TEST_F(PauseTest, NoStopsWithThePageNumberAdvanced) {
 
 TEST_F(PauseTest, YesShowsTheBannerAndGoesOn) {
   const uint32_t secondPageBytes = static_cast<uint32_t>(PageHeader(2).size() + 9);
-  SimRun run =
-      Run(document, Keys({PausedPrint(),
-                          {WaitOutput(firstPageBytes), Plain('y'), SimKey{SimKey::Dump, 0, 0},
-                           WaitOutput(firstPageBytes + secondPageBytes), Plain('n')}}));
+  SimRun run = Run(document, Keys({PausedPrint(),
+                                   {WaitOutput(firstPageBytes), Plain('y'), SimKey::DumpScreen(),
+                                    WaitOutput(firstPageBytes + secondPageBytes), Plain('n')}}));
   EXPECT_EQ(Printed(run), firstPage + kFormFeed + PageHeader(2) + PrintedLines(2, 2) + kFormFeed);
   EXPECT_EQ(viewer.pageNumber, 3);
   EXPECT_NE(run.output->find("\n  PRINTING (press Esc to cancel)  "), std::string::npos)

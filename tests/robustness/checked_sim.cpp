@@ -24,8 +24,6 @@ namespace {
 // keyboard tested before every byte, takes a few hundred thousand.
 constexpr uint64_t kMostCallsWithoutKey = 20'000'000;
 
-constexpr uint8_t kEscChar = 27;
-
 // Walks the decoder's table as a trie: every prefix that the lookup calls
 // partial (or complete, in case a longer entry extends it) is extended by
 // each byte in turn.
@@ -239,7 +237,7 @@ void CheckedSim::Exit(int code) {
             std::string(CommandTail()) + "' is not a refused one");
     }
     ending_ = "colour word";
-  } else if (code == 0 && (lastWord_ & 0xFF) == kEscChar) {
+  } else if (code == 0 && (lastWord_ & 0xFF) == kEsc) {
     ending_ = "esc";
     // Esc leaves a blank screen and a visible cursor at the top left.
     for (int row = 1; row <= 25; ++row) {

@@ -61,10 +61,10 @@ class KeySource {
   SimKey Next() {
     const std::vector<uint16_t>& viewerKeys = ViewerKeyWords();
     const int roll = Below(10000);
-    if (roll < 2) return SimKey{SimKey::Break, 0, 0};
+    if (roll < 2) return SimKey::CtrlBreak();
     // The reader waits, while the printer or the disk takes up to a whole
     // issue, before the next key.
-    if (roll < 60) return SimKey{SimKey::WaitOutput, 0, static_cast<uint32_t>(1 + Below(70000))};
+    if (roll < 60) return SimKey::WaitForOutput(static_cast<uint32_t>(1 + Below(70000)));
     if (roll < 100) return Word(0x011B);                             // Esc
     if (roll < 4000) return Word(viewerKeys[Below(kMovementKeys)]);  // movement
     if (roll < 6600) return Word(viewerKeys[Below(static_cast<int>(viewerKeys.size()))]);
@@ -75,7 +75,7 @@ class KeySource {
   int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
  private:
-  static SimKey Word(uint16_t word) { return SimKey{SimKey::Key, word, 0}; }
+  static SimKey Word(uint16_t word) { return SimKey::Typed(word); }
   std::mt19937 rng_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_editor.h"
 #include "search/search_support.h"
 #include "viewer/document_block.h"
 #include "viewer/viewer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "machine/bios_keys.h"
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 #include "viewer/document_block.h"
 #include "viewer/key_loop.h"
 #include "viewer/program.h"
@@ -29,17 +29,17 @@ std::string NumberedLines(int count, std::string_view header) {
 }
 
 SimKey Plain(uint8_t ascii) {
-  return SimKey{SimKey::Key, BiosWordForChar(ascii), 0};
+  return SimKey::Typed(BiosWordForChar(ascii));
 }
 
 SimKey Named(std::string_view name) {
   uint16_t word = 0;
   if (!BiosWordForName(name, word)) ADD_FAILURE() << "unknown key name " << name;
-  return SimKey{SimKey::Key, word, 0};
+  return SimKey::Typed(word);
 }
 
 SimKey Raw(uint8_t ascii, uint8_t scan) {
-  return SimKey{SimKey::Key, static_cast<uint16_t>((scan << 8) | ascii), 0};
+  return SimKey::Typed(static_cast<uint16_t>((scan << 8) | ascii));
 }
 
 std::vector<SimKey> Typed(std::string_view text) {

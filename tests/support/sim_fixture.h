@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "machine/sim_machine.h"
+#include "viewer/document_block.h"
 
 // Puts `text` into this executable's document block as its document:
 // textLength is its size + 1, the rest of the text is spaces.
-void LoadDocument(std::string_view text, uint8_t bar = 0x4F, uint8_t normal = 0x0F,
-                  uint8_t highlight = 0x0E);
+void LoadDocument(std::string_view text, uint8_t bar = kDefaultBarAttr,
+                  uint8_t normal = kDefaultNormalAttr, uint8_t highlight = kDefaultHighlightAttr);
 // `count` lines "Line 1", "Line 2", ... each ended by a CR, after `header`
 // (give it with its CR, e.g. "pTitle\r").
 std::string NumberedLines(int count, std::string_view header = "");

@@ -6,10 +6,10 @@
 
 #include "machine/bios_keys.h"
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kCtrlC = 3;
 
 // The words of one key alone and with Shift, Ctrl or Alt, as the BIOS gives
@@ -261,7 +261,7 @@ void KeyDecoder::TimePassed(std::vector<uint16_t>& keys) {
   if (held_ == 1 && bytes_[0] == kEsc) {
     keys.push_back(kEscWord);
   } else if (held_ == 2 && bytes_[0] == kEsc && bytes_[1] == kEsc) {
-    keys.push_back(0x0100);  // Alt-Esc
+    keys.push_back(kAltEscWord);
   }
   // Anything else is a sequence cut short: never typed as characters.
   held_ = 0;
@@ -299,7 +299,7 @@ void KeyDecoder::FeedPlain(uint8_t b, std::vector<uint16_t>& keys) {
       break;
     case 8:
     case 127:
-      keys.push_back(0x0E08);  // Backspace, whichever byte the terminal sends
+      keys.push_back(kBackspaceWord);  // whichever byte the terminal sends
       break;
     default:
       keys.push_back(BiosWordForChar(b));
@@ -317,11 +317,9 @@ void KeyDecoder::FeedUtf8(uint8_t b, std::vector<uint16_t>& keys) {
   }
   bytes_[held_++] = b;
   if (held_ < utf8Needed_) return;
-  static const uint32_t kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
-  static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  uint32_t cp = bytes_[0] & kLeadMask[held_];
-  for (size_t i = 1; i < held_; ++i) cp = (cp << 6) | (bytes_[i] & 0x3F);
-  bool valid = cp >= kSmallest[held_] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  uint32_t cp = 0;
+  bool valid =
+      DecodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes_), held_), 0, cp) == held_;
   held_ = 0;
   utf8Needed_ = 0;
   // A character of the code page becomes its byte, as if typed with Alt and
@@ -353,7 +351,7 @@ void KeyDecoder::FeedEscape(uint8_t b, std::vector<uint16_t>& keys) {
   size_t start = (bytes_[1] == kEsc) ? 1 : 0;
   if (start == 1 && held_ == 2) return;
   if (start == 1 && held_ == 3 && b != '[' && b != 'O') {
-    keys.push_back(0x0100);  // Alt-Esc
+    keys.push_back(kAltEscWord);
     held_ = 0;
     FeedByte(b, keys);
     return;

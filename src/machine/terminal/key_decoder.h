@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-// The word the BIOS leaves for Ctrl-Break; the decoder gives it for Ctrl-C.
-constexpr uint16_t kBreakWord = 0x0000;
-// Esc, and Ctrl-L, which the terminal PC keeps for itself (a repaint).
-constexpr uint16_t kEscWord = 0x011B;
-constexpr uint16_t kRedrawWord = 0x260C;
+#include "machine/key_codes.h"
+
+// Ctrl-L, which the terminal PC keeps for itself (a repaint).
+constexpr uint16_t kRedrawWord = KeyWord(38, 12);
+
 // How long a started escape sequence may wait for its next byte before a
 // lone Esc counts as the Esc key and anything longer is dropped.
 constexpr int kEscapeTimeoutMs = 40;

@@ -7,7 +7,6 @@
 
 // BIOS printer status bits (interrupt 17h).
 constexpr uint8_t kPrinterNotBusy = 0x80;
-constexpr uint8_t kPrinterAcknowledge = 0x40;
 constexpr uint8_t kPrinterPaperOut = 0x20;
 constexpr uint8_t kPrinterSelected = 0x10;
 constexpr uint8_t kPrinterError = 0x08;

@@ -16,6 +16,7 @@
 #include "machine/terminal/printer_port.h"
 #include "machine/terminal/raw_terminal.h"
 #include "machine/terminal/terminfo.h"
+#include "machine/write_all.h"
 
 namespace {
 
@@ -104,20 +105,16 @@ void TerminalMachine::ReadTerminalSize() {
 }
 
 void TerminalMachine::SendFrame(const char* bytes, size_t count) {
-  while (count > 0 && !terminalLost_) {
-    ssize_t n = write(options_.outFd, bytes, count);
-    if (n > 0) {
-      bytes += n;
-      count -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {options_.outFd, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      // The terminal went away; the next wait ends the program.
-      terminalLost_ = true;
-    }
+  if (terminalLost_) return;
+  auto waitForRoom = [](void* context) {
+    pollfd p = {*static_cast<int*>(context), POLLOUT, 0};
+    poll(&p, 1, 100);
+    return true;
+  };
+  // A terminal that fails a write went away; the next wait ends the program.
+  if (WriteAll(options_.outFd, bytes, count, nullptr, waitForRoom, &options_.outFd) !=
+      WriteEnd::Done) {
+    terminalLost_ = true;
   }
 }
 
@@ -306,28 +303,25 @@ int TerminalMachine::OpenPrinter(bool forWriting, int& fd) {
 int TerminalMachine::WritePrinter(int fd, const uint8_t* bytes, uint16_t count) {
   // Like the BIOS printer timeout: a printer that takes nothing for this long
   // is off line, and the bytes not sent are lost.
-  int64_t until = NowMs() + options_.printerTimeoutMs;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      int64_t left = until - NowMs();
-      if (left <= 0) return kIoDeviceWriteFault;
-      // Keys typed meanwhile are queued, so that Esc cancels at the next
-      // keyboard test.
-      HandleEvents();
-      Present();
-      WaitForInput(static_cast<int>(left), fd);
-      continue;
-    }
-    return kIoDeviceWriteFault;
-  }
-  return 0;
+  struct Wait {
+    TerminalMachine* pc;
+    int fd;
+    int64_t until;
+  } wait = {this, fd, NowMs() + options_.printerTimeoutMs};
+  auto waitForRoom = [](void* context) {
+    const Wait& w = *static_cast<const Wait*>(context);
+    int64_t left = w.until - NowMs();
+    if (left <= 0) return false;
+    // Keys typed meanwhile are queued, so that Esc cancels at the next
+    // keyboard test.
+    w.pc->HandleEvents();
+    w.pc->Present();
+    w.pc->WaitForInput(static_cast<int>(left), w.fd);
+    return true;
+  };
+  return WriteAll(fd, bytes, count, nullptr, waitForRoom, &wait) == WriteEnd::Done
+             ? 0
+             : kIoDeviceWriteFault;
 }
 
 int TerminalMachine::ClosePrinter(int fd) {
@@ -359,16 +353,7 @@ void TerminalMachine::Exit(int code) {
   }
   echo_.clear();
   if (!text.empty() && !terminalLost_) {
-    int fd = started_ ? options_.outFd : STDOUT_FILENO;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    WriteAll(started_ ? options_.outFd : STDOUT_FILENO, text.data(), text.size());
   }
   std::exit(code);
 }

@@ -27,6 +27,3 @@ extern const char kSimHelp[];
 // Reads the arguments after the program name. False with a message that
 // names the argument at fault and what it should be.
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);
-
-// The whole file; false with a message naming the file and the reason.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

@@ -1,51 +1,16 @@
-#include "machine/key_script.h"
+#include "machine/sim/key_script.h"
 
 #include <charconv>
 #include <cstdint>
 
 #include "machine/bios_keys.h"
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Decodes one UTF-8 sequence at text[at]; returns its length, or 0 when the
-// bytes there are not a well-formed sequence.
-size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& codePoint) {
-  auto b = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  uint8_t lead = b(at);
-  size_t length;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((b(at + i) & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (b(at + i) & 0x3F);
-  }
-  // The shortest form only (C0 AF is not '/'), no surrogates, nothing past
-  // U+10FFFF.
-  static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < kLeast[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-      codePoint > 0x10FFFF) {
-    return 0;
-  }
-  return length;
 }
 
 // One character of the script as the code-page-437 byte typed for it: ASCII
@@ -66,7 +31,7 @@ bool TypedByte(std::string_view text, size_t& at, uint8_t& byte) {
 }
 
 SimKey KeyWord(uint16_t word) {
-  return SimKey{SimKey::Key, word, 0};
+  return SimKey::Typed(word);
 }
 
 SimKey TypedKey(uint8_t byte) {
@@ -94,11 +59,11 @@ constexpr const char* kForms =
 bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, std::string& error) {
   uint16_t word = 0;
   if (token == "dump") {
-    keys.push_back(SimKey{SimKey::Dump, 0, 0});
+    keys.push_back(SimKey::DumpScreen());
     return true;
   }
   if (token == "Ctrl-Break") {
-    keys.push_back(SimKey{SimKey::Break, 0, 0});
+    keys.push_back(SimKey::CtrlBreak());
     return true;
   }
   if (BiosWordForName(token, word)) {
@@ -111,7 +76,7 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
       error = Where(token, at) + ": wait-output needs a decimal byte count, e.g. wait-output:500";
       return false;
     }
-    keys.push_back(SimKey{SimKey::WaitOutput, 0, amount});
+    keys.push_back(SimKey::WaitForOutput(amount));
     return true;
   }
   if (token.starts_with("raw:")) {

@@ -1,10 +1,11 @@
-#include "machine/sim_options.h"
+#include "machine/sim/sim_options.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "machine/key_script.h"
+#include "machine/digits.h"
+#include "machine/sim/key_script.h"
 
 const char kSimUsage[] =
     "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
@@ -46,16 +47,8 @@ bool ParseHexByte(const std::string& text, uint8_t& value) {
   if (text.empty() || text.size() > 2) return false;
   unsigned v = 0;
   for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
+    int digit = HexDigitValue(c);
+    if (digit < 0) return false;
     v = v * 16 + static_cast<unsigned>(digit);
   }
   value = static_cast<uint8_t>(v);
@@ -173,27 +166,6 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
       value = args[++i];
     }
     if (!Apply(name, value, options, error)) return false;
-  }
-  return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot read '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = std::ferror(f) != 0;
-  int readErrno = errno;
-  std::fclose(f);
-  if (failed) {
-    error = "cannot read '" + path + "': " + std::strerror(readErrno);
-    return false;
   }
   return true;
 }
