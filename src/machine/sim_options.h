@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,3 +29,6 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
 
 // The whole file; false with a message naming the file and the reason.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The rest of an open stream (standard input); `name` goes into the message.
+bool ReadWholeStream(FILE* f, const std::string& name, std::vector<uint8_t>& bytes,
+                     std::string& error);

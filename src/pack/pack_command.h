@@ -10,15 +10,18 @@
 struct PackRequest {
   enum class Mode { kPack, kCheck, kExtract };
   Mode mode = Mode::kPack;
-  bool raw = false;    // the input (or output, when extracting) is the document's bytes
-  BlockAttrs attrs;    // for packing
-  std::string viewer;  // for packing: the viewer to copy
-  std::string input;   // the document (pack, check) or the viewer (extract)
-  std::string output;  // pack, extract
+  bool raw = false;      // the input (or output, when extracting) is the document's bytes
+  std::string encoding;  // of the source (pack, check); empty: UTF-8
+  bool ascii = false;    // typographic characters become ASCII (pack, check)
+  BlockAttrs attrs;      // for packing
+  std::string viewer;    // for packing: the viewer to copy
+  std::string input;     // the document (pack, check) or the viewer (extract); "-": stdin
+  std::string output;    // pack, extract; "-" (or, extracting, empty): standard output
 };
 
 // Runs one command. Findings go to `out`, faults and warnings to `err`, one
-// line each. Returns the exit status: 0 done, 1 refused.
+// line each; output "-" goes to `out` too, but a program never to a
+// terminal. Returns the exit status: 0 done, 1 refused.
 int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
 
 // The viewer that packing copies by default: "zine80" in the folder of the

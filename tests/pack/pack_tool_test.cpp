@@ -123,35 +123,36 @@ TEST_P(PackRefusal, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, PackRefusal,
     testing::Values(
-        RefusalCase{"WideLine", "#T\nok\n" + std::string(81, 'x') + "\n", false,
+        RefusalCase{"WideLine", "# T\nok\n" + std::string(81, 'x') + "\n", false,
                     "zine80-pack: in.txt:3: the line is 81 columns wide, more than 80"},
-        RefusalCase{"TooManyLines", "#T\n" + Lines(7000, ""), false,
+        RefusalCase{"TooManyLines", "# T\n" + Lines(7000, ""), false,
                     "zine80-pack: in.txt:7001: the body has 7,000 lines, more than 6,999"},
         RefusalCase{"TooManyBytes", Lines(788, std::string(79, 'x')), false,
-                    "zine80-pack: in.txt:788: the document is 63,040 bytes, more than 62,999"},
-        RefusalCase{"HeaderWithoutLineEnd", "pTitle", false,
-                    "zine80-pack: in.txt:1: the header line (option letter 'p') has no line end"},
-        RefusalCase{"LinkToZero", "#T\n{link 3 0}\n", false,
+                    "zine80-pack: in.txt:788: the issue is 41 bytes too long (62,999 at most"},
+        RefusalCase{"HeaderWithoutLineEnd", "p Title", false,
+                    "zine80-pack: in.txt:1: the header line ('p' and the title) has no line end"},
+        RefusalCase{"LinkToZero", "# T\n{link 3 0}\n", false,
                     "zine80-pack: in.txt:2: link 3 leads to line 0"},
-        RefusalCase{"LinkPastTheEnd", "#T\n{link 3 2}\n", false,
+        RefusalCase{"LinkPastTheEnd", "# T\n{link 3 2}\n", false,
                     "zine80-pack: in.txt:2: link 3 leads to line 2, past the last line"},
-        RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the document is empty"},
-        RefusalCase{"UnknownMarkup", "#T\nab {xyz}\n", false,
+        RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the issue is empty"},
+        RefusalCase{"UnknownMarkup", "# T\nab {xyz}\n", false,
                     "zine80-pack: in.txt:2:4: unknown markup {xyz}"},
-        RefusalCase{"CharacterWithoutByte", "#T\nprice: 5€\n", false,
+        RefusalCase{"CharacterWithoutByte", "# T\nprice: 5€\n", false,
                     "zine80-pack: in.txt:2:9: '€' (U+20AC) has no code-page-437 byte"},
         RefusalCase{"RefusedGlyph", "I ♥ it\n", false, "zine80-pack: in.txt:1:3: '♥' (U+2665)"},
         RefusalCase{"RawWideLine",
-                    "#T\r" + std::string(50, 'a') + "\n" + std::string(50, 'b') + "\r", true,
+                    "# T\r" + std::string(50, 'a') + "\n" + std::string(50, 'b') + "\r", true,
                     "zine80-pack: in.txt:2: the line is 101 columns wide"},
         RefusalCase{"AProgram",
                     std::string("\x7f"
                                 "ELF\x02\x01\x01"),
                     false,
                     "zine80-pack: in.txt: is a program, not an issue; to take the issue out of a "
-                    "viewer, use --extract"},
+                    "zine80 program, use --extract"},
         RefusalCase{"RawMarker", std::string("a\x05ZZZZZ\r"), true,
-                    "zine80-pack: in.txt:1: the text holds byte 5 followed by \"ZZZZZ\""}));
+                    "zine80-pack: in.txt:1: byte 5 followed by \"ZZZZZ\" is the one sequence an "
+                    "issue cannot hold"}));
 
 class PackTool : public testing::Test {
  protected:
@@ -159,7 +160,7 @@ class PackTool : public testing::Test {
 };
 
 TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
-  WriteWholeFile("in.txt", "#T\n{nope}\n" + std::string(90, 'x') + "\n{link 9 7}\n");
+  WriteWholeFile("in.txt", "# T\n{nope}\n" + std::string(90, 'x') + "\n{link 9 7}\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -180,7 +181,7 @@ TEST_F(PackTool, ARefusalLeavesAnOldOutputAsItWas) {
 }
 
 TEST_F(PackTool, AStyleLeftOnIsOnlyAWarning) {
-  WriteWholeFile("in.txt", "#T\n{b}bold\nstill{/b}\n");
+  WriteWholeFile("in.txt", "# T\n{b}bold\nstill{/b}\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("zine80-pack: in.txt:2: warning: {b} is still on at the end of the line"),
@@ -211,7 +212,7 @@ TEST_P(BadViewer, IsRefused) {
   const std::array<uint8_t, 6> marker = BlockMarker();
   for (size_t at : c.markers) std::copy(marker.begin(), marker.end(), viewer.begin() + at);
   WriteWholeFile("viewer", viewer);
-  WriteWholeFile("in.txt", "#T\nbody\n");
+  WriteWholeFile("in.txt", "# T\nbody\n");
   ToolResult r = Pack("--viewer viewer in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("zine80-pack: viewer: " + c.message), std::string::npos) << r.err;
@@ -289,7 +290,7 @@ TEST_F(PackTool, ARawDocumentLandsInTheBlockAndShows) {
 }
 
 TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   const mode_t old = umask(077);
   const ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   umask(old);
@@ -300,7 +301,7 @@ TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
 }
 
 TEST_F(PackTool, AttrsLandInTheBlocksLastThreeBytes) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ASSERT_EQ(Pack("--attrs 1f,2E,3 " + ViewerArg() + " in.txt -o out.exe").status, 0);
   const std::vector<uint8_t> packed = FileBytes("out.exe");
   const size_t end = BlockOffset(packed) + sizeof(DocumentBlock);
@@ -310,7 +311,10 @@ TEST_F(PackTool, AttrsLandInTheBlocksLastThreeBytes) {
   // Extracting tells the attributes, to be given again when packing.
   ToolResult r = Pack("--extract out.exe -o back.txt");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("pack with --attrs 1F,2E,03 to keep them"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("zine80-pack: out.exe: note: its colours are 1F,2E,03; pack with --attrs "
+                       "1F,2E,03 to keep them"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(PackTool, PackThenExtractGivesTheSourceBack) {
@@ -353,11 +357,11 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
 }
 
 TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o ./in.txt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("zine80-pack: ./in.txt: is the input document"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadWholeFile("in.txt"), "#T\nx\n");
+  EXPECT_NE(r.err.find("zine80-pack: ./in.txt: is the input issue"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWholeFile("in.txt"), "# T\nx\n");
 
   std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
   r = Pack("--viewer viewer in.txt -o viewer");
@@ -368,22 +372,21 @@ TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
 
   r = Pack("--extract viewer -o viewer");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("zine80-pack: viewer: is the viewer being read"), std::string::npos)
+  EXPECT_NE(r.err.find("zine80-pack: viewer: is the program being read"), std::string::npos)
       << r.err;
 }
 
 TEST_F(PackTool, CheckTellsWhatItFound) {
-  WriteWholeFile("in.txt", "pThe Title\nsee {link 2 3} here\n{b}wide{/b}\tline\nThe target\n");
+  WriteWholeFile("in.txt", "p The Title\nsee {link 2 3} here\n{b}wide{/b}\tline\nThe target\n");
   ToolResult r = Pack("--check in.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "in.txt: the document fits the viewer\n"
-            "  option letter: p (the P key prints)\n"
-            "  title: \"The Title\" (9 columns)\n"
+            "header: p (print), title: \" The Title\" (10 columns)\n"
+            "in.txt: the issue fits the reader\n"
             "  body lines: 3\n"
             "  widest line: 16 columns (body line 2, line 3)\n"
-            "  size: 47 bytes (textLength 48 of at most 63000)\n"
+            "  size: 48 bytes of at most 62,999 (62,951 to spare)\n"
             "  links: 1\n"
             "    line 2: 2 -> body line 3 (line 4): The target\n");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
@@ -405,7 +408,7 @@ class PackUsage : public testing::TestWithParam<UsageCase> {
 
 TEST_P(PackUsage, BadOptionsGiveTheUsage) {
   const UsageCase& c = GetParam();
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ToolResult r = Pack(c.args);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("zine80-pack: " + c.message), std::string::npos) << r.err;

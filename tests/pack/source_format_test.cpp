@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Alternatives", "βμµ∑Ωϕ∈", "\xe1\xe6\xe6\xe4\xea\xed\xee"},
         ParseCase{"Tab", "a\tb", "a\tb"}, ParseCase{"LineFeed", "a\nb\n", "a\rb\r"},
         ParseCase{"CrLf", "a\r\nb\r\n", "a\rb\r"},
-        ParseCase{"NoFinalLineEnd", "#T\nlast", "#T\rlast"},
+        ParseCase{"NoFinalLineEnd", "# T\nlast", "# T\rlast"},
         ParseCase{"EmptyLines", "\n\n", "\r\r"},
         ParseCase{"Utf8Signature", "\xEF\xBB\xBFpTitle\n", "pTitle\r"}));
 
@@ -153,8 +153,8 @@ TEST(SourceWarnings, DigitsAfterALinkJoinItsTarget) {
 }
 
 TEST(SourceLines, ByteThirteenStartsADocumentLineOnTheSameSourceLine) {
-  ParsedSource p = ParseSource("#T\na{#13}b\nc");
-  EXPECT_EQ(p.document, Bytes("#T\ra\rb\rc"));
+  ParsedSource p = ParseSource("# T\na{#13}b\nc");
+  EXPECT_EQ(p.document, Bytes("# T\ra\rb\rc"));
   EXPECT_EQ(p.lines.firstInputLine, (std::vector<uint32_t>{1, 2, 2, 3}));
 }
 
