@@ -121,9 +121,10 @@ bool PrintDiagnostics(const std::string& name, const std::vector<Diagnostic>& di
     std::fprintf(err, "%s\n", FormatDiagnostic(name, diagnostics[i]).c_str());
   }
   if (diagnostics.size() > kMostDiagnostics) {
+    const size_t more = diagnostics.size() - kMostDiagnostics;
     Report(err, name,
-           std::to_string(diagnostics.size() - kMostDiagnostics) +
-               " more faults and warnings not shown");
+           std::to_string(more) + (more == 1 ? " more fault or warning not shown"
+                                             : " more faults and warnings not shown"));
   }
   return !HasFaults(diagnostics);
 }
@@ -178,8 +179,8 @@ void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
     std::fprintf(out, "  widest line: %u columns (body line %u, line %u)\n", f.widestWidth,
                  f.widestLine, d.lines.InputLine(f.widestLine - 1 + headerLines));
   }
-  std::fprintf(out, "  size: %s bytes of at most %s (%s to spare)\n", WithThousands(f.size).c_str(),
-               WithThousands(kTextCapacity - 1).c_str(),
+  std::fprintf(out, "  size: %s %s of at most %s (%s to spare)\n", WithThousands(f.size).c_str(),
+               f.size == 1 ? "byte" : "bytes", WithThousands(kTextCapacity - 1).c_str(),
                WithThousands(kTextCapacity - 1 - f.size).c_str());
   std::fprintf(out, "  links: %zu\n", f.links.size());
   for (const LinkFact& link : f.links) {

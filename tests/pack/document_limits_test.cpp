@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "p " + std::string(84, 'T') + "\rx\r",
                   {},
                   {{1, "the title is 85 columns wide; only its first 79 show"}}},
+        LimitCase{"Title79", "p " + std::string(78, 'T') + "\rx\r", {}, {}},
+        LimitCase{"Title80",
+                  "p " + std::string(79, 'T') + "\rx\r",
+                  {},
+                  {{1, "the title is 80 columns wide"}}},
         LimitCase{"StyleInTitle",
                   "# a\x06"
                   "b\rx\r",
