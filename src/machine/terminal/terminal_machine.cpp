@@ -388,8 +388,7 @@ int TerminalMachine::FileOpen(const char* name, bool forWriting, int& handle, bo
     isDevice = true;
     file.printer = true;
     if (forWriting) {
-      file.fd = open(options_.printerPath.c_str(),
-                     O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      file.fd = OpenPrinter(options_.printerPath);
       if (file.fd < 0) return kIoDeviceNotReady;
     }
   } else {
