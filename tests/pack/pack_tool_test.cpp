@@ -316,18 +316,25 @@ TEST_P(BadViewer, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadViewer,
     testing::Values(
-        ViewerCase{"NoMarker", {}, 70000, "no document block"},
+        ViewerCase{"NoMarker",
+                   {},
+                   70000,
+                   "holds no place for an issue (the bytes 5 and \"ZZZZZ\" that mark it are not "
+                   "in the file): it is not a zine80 program"},
         ViewerCase{"TwoMarkers",
                    {10, 70000},
                    140000,
-                   "the block marker (byte 5 and \"ZZZZZ\") stands 2 times, at offsets "
-                   "10 70000"},
+                   "the place for the issue cannot be told: the bytes 5 and \"ZZZZZ\" that mark "
+                   "it stand 2 times, at offsets 10 70000"},
         ViewerCase{"MarkerTooNearTheEnd",
                    {100},
                    1000,
-                   "the block marker at offset 100 leaves no room for a whole document "
-                   "block (63011 bytes)"},
-        ViewerCase{"MarkerAtTheStart", {0}, 70000, "the block marker at offset 0 leaves no room"}));
+                   "the bytes 5 and \"ZZZZZ\" at offset 100 leave no room for a whole issue "
+                   "(63,011 bytes)"},
+        ViewerCase{"MarkerAtTheStart",
+                   {0},
+                   70000,
+                   "the bytes 5 and \"ZZZZZ\" at offset 0 leave no room"}));
 
 TEST_F(PackTool, ExtractRefusesADamagedBlock) {
   std::vector<uint8_t> image = FileBytes(Built("zine80-viewer"));
@@ -865,6 +872,25 @@ TEST(PackHelp, DocumentsTheOptionsAndTheFormat) {
   for (const char* part : {"usage: zine80-pack", "--raw", "--attrs", "--viewer", "--check",
                            "--extract", "{link D N}", "{#xHH}", "{{", "80 columns"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(PackVersion, IsTold) {
+  ToolResult r = RunBuilt("zine80-pack", "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "zine80-pack 0.9.0\n");
+}
+
+// The editor's words: the names of the program's insides stay in the
+// format section of --help.
+TEST(PackHelp, NamesNoInsidesOutsideTheFormatSection) {
+  ToolResult r = RunBuilt("zine80-pack", "--help");
+  const size_t format = r.out.find("\nFormat: ");
+  ASSERT_NE(format, std::string::npos) << r.out;
+  const size_t end = r.out.find("\n\n", format + 1);
+  const std::string outside = r.out.substr(0, format) + r.out.substr(end);
+  for (const char* inside : {"textLength", "block", "marker"}) {
+    EXPECT_EQ(outside.find(inside), std::string::npos) << inside;
   }
 }
 
