@@ -772,6 +772,12 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"ExtractToStandardOutput", "--extract packed.exe", 0, "", "# T\ncafé\n", {}},
         StreamCase{"ExtractToDash", "--extract packed.exe -o -", 0, "", "# T\ncafé\n", {}},
         StreamCase{"ExtractStandardInput", "--extract - < packed.exe", 0, "", "# T\ncafé\n", {}},
+        StreamCase{"ExtractToAFullDisk",
+                   "--extract packed.exe > /dev/full",
+                   1,
+                   "zine80-pack: cannot write standard output: No space left on device",
+                   "",
+                   {}},
         // What is not text is refused like any bad input.
         StreamCase{"ProgramOnStandardInput",
                    "--viewer viewer - -o out.exe < viewer",
