@@ -168,14 +168,15 @@ class PackTool : public testing::Test {
 };
 
 TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
-  WriteWholeFile("in.txt", "# T\n{nope}\n" + std::string(90, 'x') + "\n{link 9 7}\n");
+  // In the order of the lines, whichever check found them.
+  WriteWholeFile("in.txt", "# T\n" + std::string(90, 'x') + "\n{nope}\n{link 9 7}\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "zine80-pack: in.txt:2:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
-            "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
-            "zine80-pack: in.txt:3: the line is 90 columns wide, more than 80 (a tab counts 8, "
+            "zine80-pack: in.txt:2: the line is 90 columns wide, more than 80 (a tab counts 8, "
             "style codes and hidden link targets nothing)\n"
+            "zine80-pack: in.txt:3:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
+            "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
             "zine80-pack: in.txt:4: link 9 leads to line 7, past the last line: the body has 3 "
             "lines\n");
 }
@@ -262,6 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // and reported, not retried and not killed by SIGXFSZ.
                     OutputFaultCase{"PastTheFileSizeLimit", "ulimit -f 64;", "out.exe",
                                     "cannot write 'out.exe': File too large"}));
+
+TEST_F(PackTool, AnUnreadableInputIsNamed) {
+  ToolResult r = Pack("--check missing.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zine80-pack: cannot read 'missing.txt': No such file or directory\n");
+  EXPECT_EQ(r.out, "");
+}
 
 TEST_F(PackTool, ARefusalLeavesAnOldOutputAsItWas) {
   WriteWholeFile("in.txt", std::string(81, 'x'));
