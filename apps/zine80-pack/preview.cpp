@@ -29,7 +29,13 @@ int RunPreview(const PreviewRequest& r, FILE* err) {
     return 1;
   }
   std::vector<uint8_t> document;
-  if (!LoadCheckedDocument(r.input, r.raw, document, err)) return 1;
+  PackRequest source;
+  source.mode = PackRequest::Mode::kCheck;
+  source.input = r.input;
+  source.raw = r.raw;
+  source.encoding = r.encoding;
+  source.ascii = r.ascii;
+  if (!LoadCheckedDocument(source, document, err)) return 1;
   // This program's own block carries the document, as a packed viewer's
   // would, and the viewer's start-up check has the last word.
   std::vector<uint8_t> block(sizeof(DocumentBlock));

@@ -10,6 +10,8 @@
 struct PreviewRequest {
   std::string input;  // the source (or, with raw, its bytes)
   bool raw = false;
+  std::string encoding;  // of the source; empty: UTF-8
+  bool ascii = false;    // typographic characters become ASCII
   BlockAttrs attrs;
   std::string keys;    // a key script as zine80-sim takes it; empty: the first page
   std::string output;  // the PNG file

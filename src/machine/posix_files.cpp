@@ -84,16 +84,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     error = "cannot read '" + path + "': " + std::strerror(errno);
     return false;
   }
+  const bool read = ReadWholeStream(f, "'" + path + "'", bytes, error);
+  std::fclose(f);
+  return read;
+}
+
+bool ReadWholeStream(FILE* f, const std::string& name, std::vector<uint8_t>& bytes,
+                     std::string& error) {
   bytes.clear();
   uint8_t buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
     bytes.insert(bytes.end(), buffer, buffer + n);
-  bool failed = std::ferror(f) != 0;
-  int readErrno = errno;
-  std::fclose(f);
-  if (failed) {
-    error = "cannot read '" + path + "': " + std::strerror(readErrno);
+  if (std::ferror(f) != 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
     return false;
   }
   return true;

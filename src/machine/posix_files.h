@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,6 @@ bool IsPrinterName(const char* name);
 // The whole file, for the tools; false with a message naming the file and
 // the reason.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The rest of an open stream (standard input); `name` goes into the message.
+bool ReadWholeStream(FILE* f, const std::string& name, std::vector<uint8_t>& bytes,
+                     std::string& error);

@@ -40,12 +40,8 @@ const char* StyleName(uint8_t b) {
 constexpr uint8_t kStyleOn[3] = {kUnderlineOn, kBoldOn, kItalicOn};
 constexpr uint8_t kStyleOff[3] = {kUnderlineOff, kBoldOff, kItalicOff};
 
-std::string WithThousands(size_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return digits;
+bool IsAlphanumeric(uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
 }
 
 class LimitCheck {
@@ -57,11 +53,13 @@ class LimitCheck {
   DocumentFacts Run() {
     facts_.size = doc_.size();
     if (doc_.empty()) {
-      Fault(1, "the document is empty: an issue needs at least one character or line end");
+      Fault(1, "the issue is empty: it needs at least one character or line end");
       return facts_;
     }
     CheckSize();
     CheckMarker();
+    CheckRawLineEnds();
+    CheckFirstLine();
     if (IsHeaderLetter(doc_[0]) && !ReadHeader()) return facts_;
     ReadBody();
     CheckLinks();
@@ -84,23 +82,64 @@ class LimitCheck {
 
   void CheckSize() {
     if (doc_.size() <= kMaxDocument) return;
-    Fault(LineOfByte(kMaxDocument),
-          "the document is " + WithThousands(doc_.size()) + " bytes, more than " +
-              WithThousands(kMaxDocument) +
-              " (the block holds 63,000 and textLength counts one more than the document); this "
-              "line is the first past the limit: shorten the issue by " +
-              WithThousands(doc_.size() - kMaxDocument) + " bytes");
+    Fault(LineOfByte(kMaxDocument), "the issue is " + WithThousands(doc_.size() - kMaxDocument) +
+                                        (doc_.size() - kMaxDocument == 1 ? " byte" : " bytes") +
+                                        " too long (" + WithThousands(kMaxDocument) +
+                                        " at most, each line end counting one): this line is "
+                                        "the first past the limit");
   }
 
-  // The block marker in the text would give the viewer a second one, and
-  // the block could not be found again.
+  // These bytes in the text would look to the builder like the reader
+  // program's own mark of the place where the issue goes, and the issue could
+  // not be found in the program again.
   void CheckMarker() {
     for (size_t at : FindMarkers(doc_.data(), doc_.size())) {
       Fault(LineOfByte(at),
-            std::string("the text holds byte 5 followed by \"ZZZZZ\"") +
-                (raw_ ? "" : " ({/b}ZZZZZ)") +
-                ", the viewer's block marker, which must stand only once in a viewer: change "
-                "those characters");
+            std::string(raw_ ? "byte 5 followed by \"ZZZZZ\"" : "{/b} followed by ZZZZZ") +
+                " is the one sequence an issue cannot hold (the reader program marks the "
+                "issue's place with it): change those characters");
+    }
+  }
+
+  // A text file given as raw bytes: its LF bytes end no line and each shows
+  // as a glyph.
+  void CheckRawLineEnds() {
+    if (!raw_) return;
+    const auto lf = std::find(doc_.begin(), doc_.end(), uint8_t{10});
+    if (lf == doc_.end()) return;
+    const size_t count = static_cast<size_t>(std::count(lf, doc_.end(), uint8_t{10}));
+    Warn(LineOfByte(static_cast<size_t>(lf - doc_.begin())),
+         "a CR LF or LF line end (LF bytes in all: " + WithThousands(count) +
+             "): in a --raw file only CR ends a line, and each LF shows as " + Glyph(10) +
+             "; leave out --raw to read a text file");
+  }
+
+  // The first line decides whether the issue has a header line: warn where
+  // the choice is likely not the one the editor meant.
+  void CheckFirstLine() {
+    const size_t n = doc_.size();
+    const uint8_t first = doc_[0];
+    if (IsHeaderLetter(first)) {
+      if (n > 1 && IsAlphanumeric(doc_[1])) {
+        const auto cr = std::find(doc_.begin(), doc_.end(), kCR);
+        std::string title;
+        for (auto b = doc_.begin() + 1; b != cr; ++b) title += *b == kTab ? " " : Glyph(*b);
+        Warn(1, std::string("the first line is the header line: '") + static_cast<char>(first) +
+                    "' (" + HeaderMeaning(first) + ") and the title \"" + title +
+                    "\"; if it is text, put a header line before it; a space after the '" +
+                    static_cast<char>(first) + "' (the title's first column) ends this warning");
+      }
+      return;
+    }
+    size_t p = 0;
+    while (p < n && (doc_[p] == ' ' || doc_[p] == kTab)) ++p;
+    const bool blanksThenLetter = p > 0 && p < n && IsHeaderLetter(doc_[p]);
+    if (first == 'P' || first == 'F' || blanksThenLetter) {
+      Warn(1, std::string("the first line starts with ") +
+                  (blanksThenLetter ? "blanks before '" + std::string(1, static_cast<char>(doc_[p]))
+                                    : "'" + std::string(1, static_cast<char>(first))) +
+                  "', so it is no header line: the issue has no title and the P key does "
+                  "nothing; only a first character p, f or # (lower case) makes a header line");
     }
   }
 
@@ -111,9 +150,9 @@ class LimitCheck {
     facts_.title.assign(doc_.begin() + 1, cr);
     for (uint8_t b : facts_.title) facts_.titleWidth += b == kTab ? 8 : 1;
     if (cr == doc_.end()) {
-      Fault(1, std::string("the header line (option letter '") + static_cast<char>(doc_[0]) +
-                   "') has no line end: a document whose first character is #, f or p needs a "
-                   "line end after that first line");
+      Fault(1, std::string("the header line ('") + static_cast<char>(doc_[0]) +
+                   "' and the title) has no line end: an issue whose first character is #, f "
+                   "or p needs a line end after that first line");
       return false;
     }
     facts_.bodyStart = static_cast<size_t>(cr - doc_.begin()) + 1;
@@ -154,7 +193,7 @@ class LimitCheck {
     if (bodyLine > kMaxLines) {
       Fault(seventhThousandLine_,
             "the body has " + WithThousands(bodyLine) +
-                " lines, more than 6,999 (all the viewer's line index holds); this is line "
+                " lines, more than 6,999 (all the reader program can hold); this is line "
                 "7,000: shorten the issue or split it in two");
     }
   }
@@ -278,6 +317,24 @@ class LimitCheck {
 };
 
 }  // namespace
+
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return digits;
+}
+
+const char* HeaderMeaning(uint8_t letter) {
+  switch (letter) {
+    case 'p':
+      return "print";
+    case 'f':
+      return "print or save";
+  }
+  return "no printing or saving";
+}
 
 DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
                           std::vector<Diagnostic>& diagnostics) {

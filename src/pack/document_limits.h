@@ -30,6 +30,12 @@ struct DocumentFacts {
   std::vector<size_t> lineStarts;  // index of body line k's first byte at [k - 1]
 };
 
+// "62,999".
+std::string WithThousands(size_t n);
+
+// What the header letter means: "(print)", ...
+const char* HeaderMeaning(uint8_t letter);
+
 // Checks `document` against every limit and appends one diagnostic per
 // fault (and the warnings) to `diagnostics`; `lines` tells the input line
 // of each document line. `raw` says the input held the bytes themselves,

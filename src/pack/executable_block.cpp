@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pack/document_limits.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
 
@@ -43,22 +44,23 @@ bool FindDocumentBlock(const std::vector<uint8_t>& image, size_t& offset, std::s
   std::vector<size_t> markers = FindMarkers(image.data(), image.size());
   if (markers.empty()) {
     error =
-        "no document block: the block marker (byte 5 and \"ZZZZZ\") is not in the file; "
-        "it is not a zine80 viewer";
+        "holds no place for an issue (the bytes 5 and \"ZZZZZ\" that mark it are not in the "
+        "file): it is not a zine80 program";
     return false;
   }
   if (markers.size() > 1) {
-    error = "the block marker (byte 5 and \"ZZZZZ\") stands " + std::to_string(markers.size()) +
-            " times, at offsets";
+    error =
+        "the place for the issue cannot be told: the bytes 5 and \"ZZZZZ\" that mark it stand " +
+        std::to_string(markers.size()) + " times, at offsets";
     for (size_t m : markers) error += " " + std::to_string(m);
-    error += "; a viewer has exactly one, so the document block cannot be told";
+    error += ", and a zine80 program has them once";
     return false;
   }
   size_t marker = markers.front();
   if (marker < kMarkerOffset || image.size() - (marker - kMarkerOffset) < sizeof(DocumentBlock)) {
-    error = "the block marker at offset " + std::to_string(marker) +
-            " leaves no room for a whole document block (" + std::to_string(sizeof(DocumentBlock)) +
-            " bytes); the file is cut short or is not a zine80 viewer";
+    error = "the bytes 5 and \"ZZZZZ\" at offset " + std::to_string(marker) +
+            " leave no room for a whole issue (" + WithThousands(sizeof(DocumentBlock)) +
+            " bytes): the file is cut short or is not a zine80 program";
     return false;
   }
   offset = marker - kMarkerOffset;

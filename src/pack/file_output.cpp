@@ -33,7 +33,13 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, mod
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
-    error = Failure(path, "write a temporary file beside", errno);
+    const int saved = errno;
+    if (!fs::is_directory(folder, ec)) {
+      error = "cannot write '" + path + "': there is no folder '" + folder.string() + "'";
+    } else {
+      error = "cannot write '" + path + "': the folder '" + folder.string() +
+              "' takes no new file (" + std::strerror(saved) + ")";
+    }
     return false;
   }
   auto fail = [&](const char* what) {

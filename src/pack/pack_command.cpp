@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "pack/document_limits.h"
 #include "pack/file_output.h"
 #include "pack/html_edition.h"
+#include "pack/input_encoding.h"
 #include "pack/source_format.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
@@ -31,6 +34,38 @@ void Report(FILE* err, const std::string& text) {
   std::fprintf(err, "zine80-pack: %s\n", text.c_str());
 }
 
+constexpr const char* kStandardStream = "-";
+
+bool IsStandardStream(const std::string& path) {
+  return path == kStandardStream;
+}
+
+// How messages name an input: "<stdin>" for standard input.
+std::string InputName(const std::string& path) {
+  return IsStandardStream(path) ? "<stdin>" : path;
+}
+
+// The whole of the file `path`, or of standard input for "-".
+bool ReadInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  if (IsStandardStream(path)) return ReadWholeStream(stdin, "standard input", bytes, error);
+  return ReadWholeFile(path, bytes, error);
+}
+
+// Writes `bytes` to `path` whole or not at all, or to `out` for "-".
+bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode, FILE* out,
+                 std::string& error) {
+  if (!IsStandardStream(path)) return ReplaceFile(path, bytes, mode, error);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) {
+    error = std::string("cannot write standard output: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool IsTerminal(FILE* f) {
+  return isatty(fileno(f)) == 1;
+}
+
 // A document read from its input, with everything found wrong with it.
 struct LoadedDocument {
   std::vector<uint8_t> bytes;
@@ -39,12 +74,12 @@ struct LoadedDocument {
   DocumentFacts facts;
 };
 
-// Reads and checks the document of `path`. False when it cannot be read
+// Reads and checks the document of `r.input`. False when it cannot be read
 // (reported); faults of the document are left in `loaded.diagnostics`.
-bool LoadDocument(const std::string& path, bool raw, LoadedDocument& loaded, FILE* err) {
+bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
   std::vector<uint8_t> file;
   std::string error;
-  if (!ReadWholeFile(path, file, error)) {
+  if (!ReadInput(r.input, file, error)) {
     Report(err, error);
     return false;
   }
@@ -53,20 +88,29 @@ bool LoadDocument(const std::string& path, bool raw, LoadedDocument& loaded, FIL
   if (file.size() >= 4 && std::equal(file.begin(), file.begin() + 4,
                                      "\x7f"
                                      "ELF")) {
-    Report(err, path,
-           "is a program, not an issue; to take the issue out of a viewer, use --extract");
+    Report(err, InputName(r.input),
+           "is a program, not an issue; to take the issue out of a zine80 program, use --extract");
     return false;
   }
-  if (raw) {
+  if (r.raw) {
     loaded.bytes = std::move(file);
   } else {
+    std::string text;
+    Diagnostic fault;
+    if (!r.encoding.empty() && !ConvertToUtf8(file, r.encoding, text, fault)) {
+      loaded.diagnostics.push_back(fault);
+      return true;
+    }
     ParsedSource parsed =
-        ParseSource(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+        ParseSource(r.encoding.empty()
+                        ? std::string_view(reinterpret_cast<const char*>(file.data()), file.size())
+                        : std::string_view(text),
+                    SourceOptions{r.ascii});
     loaded.bytes = std::move(parsed.document);
     loaded.lines = std::move(parsed.lines);
     loaded.diagnostics = std::move(parsed.diagnostics);
   }
-  loaded.facts = CheckLimits(loaded.bytes, loaded.lines, raw, loaded.diagnostics);
+  loaded.facts = CheckLimits(loaded.bytes, loaded.lines, r.raw, loaded.diagnostics);
   SortDiagnostics(loaded.diagnostics);
   return true;
 }
@@ -78,9 +122,10 @@ bool PrintDiagnostics(const std::string& name, const std::vector<Diagnostic>& di
     std::fprintf(err, "%s\n", FormatDiagnostic(name, diagnostics[i]).c_str());
   }
   if (diagnostics.size() > kMostDiagnostics) {
+    const size_t more = diagnostics.size() - kMostDiagnostics;
     Report(err, name,
-           std::to_string(diagnostics.size() - kMostDiagnostics) +
-               " more faults and warnings not shown");
+           std::to_string(more) + (more == 1 ? " more fault or warning not shown"
+                                             : " more faults and warnings not shown"));
   }
   return !HasFaults(diagnostics);
 }
@@ -111,28 +156,23 @@ std::string Shown(const std::vector<uint8_t>& bytes, size_t start, size_t end, b
   return text;
 }
 
-const char* OptionMeaning(uint8_t letter) {
-  switch (letter) {
-    case 'p':
-      return "the P key prints";
-    case 'f':
-      return "the P key prints or saves to a file";
-    case '#':
-      return "a title; no printing or saving";
+// What the first line was taken as: the line --check starts with.
+void PrintHeader(const LoadedDocument& d, FILE* out) {
+  const DocumentFacts& f = d.facts;
+  if (f.optionLetter == 0) {
+    std::fprintf(out,
+                 "header: none (the first line is body text): no title, and the P key does "
+                 "nothing\n");
+    return;
   }
-  return "";
+  std::fprintf(out, "header: %c (%s), title: \"%s\" (%u columns)\n", f.optionLetter,
+               HeaderMeaning(f.optionLetter), Shown(f.title, 0, f.title.size(), false, 200).c_str(),
+               f.titleWidth);
 }
 
 void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
   const DocumentFacts& f = d.facts;
-  std::fprintf(out, "%s: the document fits the viewer\n", name.c_str());
-  if (f.optionLetter != 0) {
-    std::fprintf(out, "  option letter: %c (%s)\n", f.optionLetter, OptionMeaning(f.optionLetter));
-    std::fprintf(out, "  title: \"%s\" (%u columns)\n",
-                 Shown(f.title, 0, f.title.size(), false, 200).c_str(), f.titleWidth);
-  } else {
-    std::fprintf(out, "  option letter: none (no header line, no title)\n");
-  }
+  std::fprintf(out, "%s: the issue fits the reader\n", name.c_str());
   std::fprintf(out, "  body lines: %u\n", f.lineCount);
   // Body line k is document line k with a header line, k - 1 without.
   const size_t headerLines = f.optionLetter != 0 ? 1 : 0;
@@ -140,23 +180,30 @@ void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
     std::fprintf(out, "  widest line: %u columns (body line %u, line %u)\n", f.widestWidth,
                  f.widestLine, d.lines.InputLine(f.widestLine - 1 + headerLines));
   }
-  std::fprintf(out, "  size: %zu bytes (textLength %zu of at most %u)\n", f.size, f.size + 1,
-               static_cast<unsigned>(kTextCapacity));
+  std::fprintf(out, "  size: %s %s of at most %s (%s to spare)\n", WithThousands(f.size).c_str(),
+               f.size == 1 ? "byte" : "bytes", WithThousands(kTextCapacity - 1).c_str(),
+               WithThousands(kTextCapacity - 1 - f.size).c_str());
   std::fprintf(out, "  links: %zu\n", f.links.size());
   for (const LinkFact& link : f.links) {
     const size_t start = f.lineStarts[link.target - 1];
     const size_t end = f.lineStarts[link.target];
+    std::string shown = Shown(d.bytes, start, end, true, 50);
+    if (shown.find_first_not_of(' ') == std::string::npos) shown = "(blank line)";
     std::fprintf(out, "    line %u: %c -> body line %u (line %u): %s\n", link.inputLine, link.digit,
-                 link.target, d.lines.InputLine(link.target - 1 + headerLines),
-                 Shown(d.bytes, start, end, true, 50).c_str());
+                 link.target, d.lines.InputLine(link.target - 1 + headerLines), shown.c_str());
   }
 }
 
 int Check(const PackRequest& r, FILE* out, FILE* err) {
   LoadedDocument d;
-  if (!LoadDocument(r.input, r.raw, d, err)) return 1;
-  if (!PrintDiagnostics(r.input, d.diagnostics, err)) return 1;
-  PrintFacts(r.input, d, out);
+  if (!LoadDocument(r, d, err)) return 1;
+  const std::string name = InputName(r.input);
+  if (!d.bytes.empty()) {
+    PrintHeader(d, out);
+    std::fflush(out);
+  }
+  if (!PrintDiagnostics(name, d.diagnostics, err)) return 1;
+  PrintFacts(name, d, out);
   return 0;
 }
 
@@ -164,7 +211,7 @@ int Check(const PackRequest& r, FILE* out, FILE* err) {
 bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& offset, FILE* err,
                 const char* advice = "", std::vector<uint8_t>* page = nullptr) {
   std::string error;
-  if (!ReadWholeFile(path, image, error)) {
+  if (!ReadInput(path, image, error)) {
     Report(err, error + advice);
     return false;
   }
@@ -179,24 +226,31 @@ bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& of
     image = std::move(wasm);
   }
   if (!FindDocumentBlock(image, offset, error)) {
-    Report(err, path, error);
+    Report(err, InputName(path), error);
     return false;
   }
   return true;
 }
 
-int Pack(const PackRequest& r, FILE* err) {
+int Pack(const PackRequest& r, FILE* out, FILE* err) {
+  if (IsStandardStream(r.output) && IsTerminal(out)) {
+    Report(err,
+           "will not write a program to the terminal: name the output file with -o, or send "
+           "standard output to a file or a pipe");
+    return 1;
+  }
   if (SameFile(r.output, r.input)) {
-    Report(err, r.output, "is the input document; write the issue to another file");
+    Report(err, r.output, "is the input issue; write the program to another file");
     return 1;
   }
   if (SameFile(r.output, r.viewer)) {
-    Report(err, r.output, "is the viewer being copied; write the issue to another file");
+    Report(err, r.output, "is the viewer being copied; write the program to another file");
     return 1;
   }
   LoadedDocument d;
-  if (!LoadDocument(r.input, r.raw, d, err)) return 1;
-  if (!PrintDiagnostics(r.input, d.diagnostics, err)) return 1;
+  if (!LoadDocument(r, d, err)) return 1;
+  const std::string name = InputName(r.input);
+  if (!PrintDiagnostics(name, d.diagnostics, err)) return 1;
   std::vector<uint8_t> image;
   size_t offset = 0;
   std::vector<uint8_t> page;
@@ -217,23 +271,23 @@ int Pack(const PackRequest& r, FILE* err) {
   const DocumentBlock* block = reinterpret_cast<const DocumentBlock*>(image.data() + offset);
   char message[200];
   if (!CheckDocument(block->text, TextLengthOf(*block), message, sizeof message)) {
-    Report(err, r.input, std::string("the viewer would refuse this document: ") + message);
+    Report(err, name, std::string("the reader program would refuse this issue: ") + message);
     return 1;
   }
   size_t packedOffset = 0;
   std::string error;
   if (!FindDocumentBlock(image, packedOffset, error) || packedOffset != offset) {
-    Report(err, r.output, "the packed viewer's block cannot be found again: " + error);
+    Report(err, r.output, "the packed program would not find its issue again: " + error);
     return 1;
   }
   if (r.html) {
-    if (!ReplaceFile(r.output, WritePageWasm(page, image), DataFileMode(), error)) {
+    if (!WriteOutput(r.output, WritePageWasm(page, image), DataFileMode(), out, error)) {
       Report(err, error);
       return 1;
     }
     return 0;
   }
-  if (!ReplaceFile(r.output, image, 0755, error)) {
+  if (!WriteOutput(r.output, image, 0755, out, error)) {
     Report(err, error);
     return 1;
   }
@@ -247,8 +301,9 @@ std::string HexByte(uint8_t b) {
 }
 
 int Extract(const PackRequest& r, FILE* out, FILE* err) {
-  if (SameFile(r.output, r.input)) {
-    Report(err, r.output, "is the viewer being read; write the document to another file");
+  const std::string output = r.output.empty() ? kStandardStream : r.output;
+  if (SameFile(output, r.input)) {
+    Report(err, output, "is the program being read; write the issue to another file");
     return 1;
   }
   std::vector<uint8_t> image;
@@ -258,7 +313,7 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
   BlockAttrs attrs;
   std::string error;
   if (!ReadBlockDocument(image, offset, document, attrs, error)) {
-    Report(err, r.input, error);
+    Report(err, InputName(r.input), error);
     return 1;
   }
   std::vector<uint8_t> bytes;
@@ -268,16 +323,19 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
     const std::string source = WriteSource(document);
     bytes.assign(source.begin(), source.end());
   }
-  if (!ReplaceFile(r.output, bytes, DataFileMode(), error)) {
+  if (!WriteOutput(output, bytes, DataFileMode(), out, error)) {
     Report(err, error);
     return 1;
   }
+  // Told on the error stream, which the source may not go to.
   const BlockAttrs defaults;
   if (attrs.bar != defaults.bar || attrs.normal != defaults.normal ||
       attrs.highlight != defaults.highlight) {
     std::fprintf(
-        out, "%s: the block's attributes are %s,%s,%s; pack with --attrs %s,%s,%s to keep them\n",
-        r.input.c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
+        err,
+        "zine80-pack: %s: note: its colours are %s,%s,%s; pack with --attrs %s,%s,%s to keep "
+        "them\n",
+        InputName(r.input).c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
         HexByte(attrs.highlight).c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
         HexByte(attrs.highlight).c_str());
   }
@@ -286,10 +344,10 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
 
 }  // namespace
 
-bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
-                         FILE* err) {
+bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err) {
   LoadedDocument d;
-  if (!LoadDocument(path, raw, d, err) || !PrintDiagnostics(path, d.diagnostics, err)) return false;
+  if (!LoadDocument(source, d, err) || !PrintDiagnostics(InputName(source.input), d.diagnostics, err))
+    return false;
   document = std::move(d.bytes);
   return true;
 }
@@ -303,7 +361,7 @@ int RunPackRequest(const PackRequest& request, FILE* out, FILE* err) {
     case PackRequest::Mode::kPack:
       break;
   }
-  return Pack(request, err);
+  return Pack(request, out, err);
 }
 
 std::string DefaultViewerPath(const char* argv0) {

@@ -11,24 +11,27 @@
 struct PackRequest {
   enum class Mode { kPack, kCheck, kExtract };
   Mode mode = Mode::kPack;
-  bool raw = false;    // the input (or output, when extracting) is the document's bytes
-  BlockAttrs attrs;    // for packing
-  std::string viewer;  // for packing: the viewer to copy
-  bool html = false;   // for packing: into a copy of the web edition's page instead
-  std::string page;    // for packing with html: the page to copy
-  std::string input;   // the document (pack, check) or the viewer (extract)
-  std::string output;  // pack, extract
+  bool raw = false;      // the input (or output, when extracting) is the document's bytes
+  std::string encoding;  // of the source (pack, check); empty: UTF-8
+  bool ascii = false;    // typographic characters become ASCII (pack, check)
+  BlockAttrs attrs;      // for packing
+  std::string viewer;    // for packing: the viewer to copy
+  bool html = false;     // for packing: into a copy of the web edition's page instead
+  std::string page;      // for packing with html: the page to copy
+  std::string input;     // the document (pack, check) or the viewer (extract); "-": stdin
+  std::string output;    // pack, extract; "-" (or, extracting, empty): standard output
 };
 
 // Runs one command. Findings go to `out`, faults and warnings to `err`, one
-// line each. Returns the exit status: 0 done, 1 refused.
+// line each; output "-" goes to `out` too, but a program never to a
+// terminal. Returns the exit status: 0 done, 1 refused.
 int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
 
 // The viewer that packing copies by default: "zine80" in the folder of the
 // running builder (found through /proc/self/exe, else from argv0).
 std::string DefaultViewerPath(const char* argv0);
 
-// The document of `path` read and checked as packing does it: its faults
+// The document of source.input (with its raw, encoding and ascii) read and
+// checked as packing does it: its faults
 // and warnings go to `err`; false when it cannot be read or has faults.
-bool LoadCheckedDocument(const std::string& path, bool raw, std::vector<uint8_t>& document,
-                         FILE* err);
+bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err);

@@ -35,6 +35,65 @@ const RefusedGlyph* FindRefused(int byte) {
   return nullptr;
 }
 
+struct Composition {
+  uint16_t base;
+  uint16_t mark;
+  uint16_t result;
+};
+struct Singleton {
+  uint16_t from;
+  uint16_t to;
+};
+#include "pack/compositions.inc"
+
+// The combining marks: the blocks of Unicode that hold only marks, which an
+// editor writes after the letter they go on.
+bool IsCombiningMark(uint32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+         (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
+         (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+// The character that `base` and `mark` compose into (Unicode NFC), when it
+// is a code-page-437 glyph; 0 otherwise.
+uint32_t Compose(uint32_t base, uint32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (c.base == base && c.mark == mark) return c.result;
+  }
+  return 0;
+}
+
+// A character that NFC replaces by a single code-page-437 glyph (the
+// angstrom sign by Å, ...), as that glyph.
+uint32_t Canonical(uint32_t cp) {
+  for (const Singleton& s : kSingletons) {
+    if (s.from == cp) return s.to;
+  }
+  return cp;
+}
+
+// Typographic characters that code page 437 lacks, as editors and word
+// processors put them in, and the ASCII that stands for each.
+struct Typographic {
+  uint32_t codePoint;
+  const char* ascii;
+};
+constexpr Typographic kTypographic[] = {
+    {0x2018, "'"},   {0x2019, "'"},    {0x201A, ","},   {0x201B, "'"},   {0x201C, "\""},
+    {0x201D, "\""},  {0x201E, "\""},   {0x201F, "\""},  {0x2032, "'"},   {0x2033, "\""},
+    {0x2039, "<"},   {0x203A, ">"},    {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},
+    {0x2013, "-"},   {0x2014, "--"},   {0x2015, "--"},  {0x2212, "-"},   {0x2026, "..."},
+    {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x00B4, "'"},
+    {0x00D7, "x"},   {0x2002, " "},    {0x2003, " "},   {0x2009, " "},   {0x202F, " "},
+};
+
+const char* AsciiFor(uint32_t cp) {
+  for (const Typographic& t : kTypographic) {
+    if (t.codePoint == cp) return t.ascii;
+  }
+  return nullptr;
+}
+
 // The style markup and its bytes.
 struct StyleMarkup {
   const char* name;
@@ -73,7 +132,9 @@ bool AllDigits(std::string_view s) {
 
 class Parser {
  public:
-  explicit Parser(std::string_view source) : s_(source) { out_.lines.firstInputLine.push_back(1); }
+  Parser(std::string_view source, const SourceOptions& options) : s_(source), options_(options) {
+    out_.lines.firstInputLine.push_back(1);
+  }
 
   ParsedSource Run() {
     size_t i = 0;
@@ -111,10 +172,10 @@ class Parser {
     uint32_t cp = 0;
     const size_t length = DecodeUtf8(s_, i, cp);
     if (length == 0) {
-      char text[160];
+      char text[200];
       std::snprintf(text, sizeof text,
-                    "invalid UTF-8 (byte %02Xh): save the source as UTF-8, or pack code-page-437 "
-                    "bytes as they are with --raw",
+                    "invalid UTF-8 (byte %02Xh): name the file's encoding with --encoding "
+                    "(windows-1252, latin1, cp850, cp437, ...), or save it as UTF-8",
                     static_cast<uint8_t>(c));
       Fault(column_, text);
       // One fault for the bad byte and the continuation bytes after it.
@@ -123,15 +184,60 @@ class Parser {
         ++next;
       return next;
     }
-    const std::string shown(s_.substr(i, length));
     if (cp < 0x20 || cp == 0x7F) {
       Fault(column_, "control character " + CodePointName(cp) +
                          " cannot stand in the source; write its byte as {#" + std::to_string(cp) +
                          "}");
       return i + length;
     }
+    if (cp >= 0x80 && cp < 0xA0) {
+      // What a file in windows-1252 gives when it was taken for latin1.
+      Fault(column_, "control character " + CodePointName(cp) +
+                         " has no code-page-437 byte; if the file is in windows-1252, read it "
+                         "with --encoding windows-1252");
+      return i + length;
+    }
+    if (IsCombiningMark(cp)) {
+      Fault(column_, "the combining mark " + CodePointName(cp) +
+                         " follows no letter it could go on; write the accented letter itself");
+      return i + length;
+    }
+    // Composed as Unicode NFC would, as far as the result can be a glyph
+    // of code page 437.
+    cp = Canonical(cp);
+    size_t end = i + length;
+    std::string marks;
+    while (end < s_.size()) {
+      uint32_t mark = 0;
+      const size_t markLength = DecodeUtf8(s_, end, mark);
+      if (markLength == 0 || !IsCombiningMark(mark)) break;
+      const uint32_t composed = marks.empty() ? Compose(cp, mark) : 0;
+      if (composed != 0) {
+        cp = composed;
+      } else {
+        marks += " " + CodePointName(mark);
+      }
+      end += markLength;
+    }
+    const std::string shown(s_.substr(i, end - i));
+    if (!marks.empty()) {
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) + " with the combining mark" + marks +
+                         ") has no code-page-437 character; use a letter of code page 437 or "
+                         "{#N}");
+      return end;
+    }
     const int byte = UnicodeToCp437(cp);
     if (byte < 0) {
+      if (const char* ascii = AsciiFor(cp)) {
+        if (options_.ascii) {
+          for (const char* a = ascii; *a != '\0'; ++a) Emit(static_cast<uint8_t>(*a));
+          return end;
+        }
+        Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
+                           ") has no code-page-437 byte; write " + AsciiQuoted(ascii) +
+                           " instead, or pack with --ascii to replace such characters");
+        return end;
+      }
       Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
                          ") has no code-page-437 byte; use a character of code page 437 or {#N}");
     } else if (const RefusedGlyph* r = FindRefused(byte)) {
@@ -141,7 +247,12 @@ class Parser {
     } else {
       Emit(static_cast<uint8_t>(byte));
     }
-    return i + length;
+    return end;
+  }
+
+  static std::string AsciiQuoted(const char* ascii) {
+    if (ascii[0] == ' ') return "a space";
+    return std::string(ascii[0] == '\'' ? "\"" : "'") + ascii + (ascii[0] == '\'' ? "\"" : "'");
   }
 
   void EndLine() {
@@ -257,6 +368,7 @@ class Parser {
   }
 
   std::string_view s_;
+  SourceOptions options_;
   ParsedSource out_;
   uint32_t line_ = 1;
   uint32_t column_ = 0;        // the column of the character being read
@@ -274,8 +386,8 @@ const char* StyleMarkupOf(uint8_t b) {
 
 }  // namespace
 
-ParsedSource ParseSource(std::string_view source) {
-  return Parser(source).Run();
+ParsedSource ParseSource(std::string_view source, const SourceOptions& options) {
+  return Parser(source, options).Run();
 }
 
 std::string WriteSource(const std::vector<uint8_t>& document) {

@@ -18,9 +18,17 @@ struct ParsedSource {
   std::vector<Diagnostic> diagnostics;  // faults and warnings, in source order
 };
 
-// The document of a source. Every fault is reported with its line and
+struct SourceOptions {
+  // Typographic characters without a code-page-437 byte (curly quotes,
+  // dashes, the ellipsis, the euro sign, ...) become ASCII instead of faults.
+  bool ascii = false;
+};
+
+// The document of a source. Characters are composed as in Unicode NFC
+// (a letter and a combining accent as the accented letter) before they are
+// looked up in code page 437. Every fault is reported with its line and
 // column; the document then lacks the faulty pieces.
-ParsedSource ParseSource(std::string_view source);
+ParsedSource ParseSource(std::string_view source, const SourceOptions& options = {});
 
 // The canonical source of a document: parsing it gives back the same bytes.
 std::string WriteSource(const std::vector<uint8_t>& document);

@@ -353,7 +353,8 @@ TEST_F(SimCli, ExecutableBlockIsShownWithItsAttributes) {
   WriteWholeFile("twice.exe", ExecutableImage("pTwice\r", 2));
   Outcome twice = RunSim({"--exe", "twice.exe"});
   EXPECT_EQ(twice.status, 2);
-  EXPECT_NE(twice.err.find("cannot take the document from 'twice.exe': the block marker"),
+  EXPECT_NE(twice.err.find("cannot take the document from 'twice.exe': the place for the issue "
+                           "cannot be told"),
             std::string::npos)
       << twice.err;
 }

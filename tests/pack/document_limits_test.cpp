@@ -75,10 +75,10 @@ TEST_P(Limits, FaultsAndWarningsOnTheirLines) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, Limits,
     testing::Values(
-        LimitCase{"Empty", "", {{1, "the document is empty"}}, {}},
-        LimitCase{"OneLineEnd", "\r", {}, {}}, LimitCase{"Width80", Lines(3, 80, "#T\r"), {}, {}},
+        LimitCase{"Empty", "", {{1, "the issue is empty"}}, {}},
+        LimitCase{"OneLineEnd", "\r", {}, {}}, LimitCase{"Width80", Lines(3, 80, "# T\r"), {}, {}},
         LimitCase{"Width81",
-                  "#T\rok\r" + std::string(81, 'x') + "\rok\r",
+                  "# T\rok\r" + std::string(81, 'x') + "\rok\r",
                   {{3, "the line is 81 columns wide, more than 80"}},
                   {}},
         // A tab counts 8, style codes and hidden link targets nothing.
@@ -94,23 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         // The title shows in 79 columns; it is not a body line.
         LimitCase{"WideTitle",
-                  "p" + std::string(85, 'T') + "\rx\r",
+                  "p " + std::string(84, 'T') + "\rx\r",
                   {},
                   {{1, "the title is 85 columns wide; only its first 79 show"}}},
+        LimitCase{"Title79", "p " + std::string(78, 'T') + "\rx\r", {}, {}},
+        LimitCase{"Title80",
+                  "p " + std::string(79, 'T') + "\rx\r",
+                  {},
+                  {{1, "the title is 80 columns wide"}}},
         LimitCase{"StyleInTitle",
-                  "#a\x06"
+                  "# a\x06"
                   "b\rx\r",
                   {},
                   {{1, "shows on the title row as its glyph"}}},
         LimitCase{"MostBytes", Lines(787, 79) + std::string(62999 - 787 * 80, 'y'), {}, {}},
-        LimitCase{"TooManyBytes",
-                  Lines(787, 79) + std::string(63000 - 787 * 80, 'y'),
-                  {{788, "the document is 63,000 bytes, more than 62,999"}},
-                  {}},
-        LimitCase{"MostLines", Lines(6999, 0, "#T\r"), {}, {}},
+        LimitCase{
+            "TooManyBytes",
+            Lines(787, 79) + std::string(63000 - 787 * 80, 'y'),
+            {{788, "the issue is 1 byte too long (62,999 at most, each line end counting one)"}},
+            {}},
+        LimitCase{"MostLines", Lines(6999, 0, "# T\r"), {}, {}},
         LimitCase{"MostLinesWithoutFinalCr", Lines(6998, 0) + "x", {}, {}},
         LimitCase{"TooManyLines",
-                  Lines(7000, 0, "#T\r"),
+                  Lines(7000, 0, "# T\r"),
                   {{7001, "the body has 7,000 lines, more than 6,999"}},
                   {}},
         LimitCase{"TooManyLinesWithoutHeader",
@@ -118,23 +124,54 @@ INSTANTIATE_TEST_SUITE_P(
                   {{7000, "the body has 7,000 lines"}},
                   {}},
         LimitCase{"HeaderWithoutLineEnd",
-                  "pTitle",
-                  {{1, "the header line (option letter 'p') has no line end"}},
+                  "p Title",
+                  {{1, "the header line ('p' and the title) has no line end"}},
                   {}},
-        // Upper case P and F are text, not option letters.
-        LimitCase{"UpperCasePIsText", "PTitle", {}, {}},
+        // The first line decides the header line: a letter or digit right
+        // after the header letter, or a first line that only looks like a
+        // header, is a warning.
+        LimitCase{"HeaderLetterThenLetter",
+                  "from the editor: welcome!\rx\r",
+                  {},
+                  {{1,
+                    "the first line is the header line: 'f' (print or save) and the title "
+                    "\"rom the editor: welcome!\""}}},
+        LimitCase{"MarkdownTitle",
+                  "#Title\rx\r",
+                  {},
+                  {{1, "'#' (no printing or saving) and the title \"Title\""}}},
+        LimitCase{"HeaderLetterThenDigit", "p2 days\rx\r", {}, {{1, "'p' (print)"}}},
+        LimitCase{"HeaderLetterThenSpace", "p Title\rx\r", {}, {}},
+        LimitCase{"HeaderLetterThenPunctuation", "#-- T --\rx\r", {}, {}},
+        LimitCase{"UpperCaseP",
+                  "PTitle\rx\r",
+                  {},
+                  {{1, "the first line starts with 'P', so it is no header line"}}},
+        LimitCase{"UpperCaseF", "From us\r", {}, {{1, "starts with 'F', so it is no header"}}},
+        LimitCase{"SpaceThenHash",
+                  " #Title\rx\r",
+                  {},
+                  {{1, "the first line starts with blanks before '#', so it is no header line"}}},
+        LimitCase{"TabThenP", "\tp\r", {}, {{1, "blanks before 'p'"}}},
+        LimitCase{"SpaceThenText", " x\rp\r", {}, {}},
+        LimitCase{"RawLineFeeds",
+                  "ab\ncd\r\nx\n",
+                  {},
+                  {{1,
+                    "a CR LF or LF line end (LF bytes in all: 3): in a --raw file only CR ends "
+                    "a line, and each LF shows as ◙"}}},
         LimitCase{"LinkToLastLine",
-                  "#T\r3\x0f"
+                  "# T\r3\x0f"
                   "2\rb\r",
                   {},
                   {}},
         LimitCase{"LinkToZero",
-                  "#T\ra3\x0f"
+                  "# T\ra3\x0f"
                   "0\r",
                   {{2, "link 3 leads to line 0"}},
                   {}},
         LimitCase{"LinkPastTheEnd",
-                  "#T\ra\rb 7\x0f"
+                  "# T\ra\rb 7\x0f"
                   "3\r",
                   {{3, "link 7 leads to line 3, past the last line: the body has 2 lines"}},
                   {}},
@@ -167,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, "link 3 leads to line 12"}, {1, "link 2 leads to line 9"}},
                   {}},
         LimitCase{"LinkInTitleIsNoLink",
-                  "#see 3\x0f"
+                  "# see 3\x0f"
                   "99\rx\r",
                   {},
                   {{1, "shows on the title row"}}},
@@ -177,18 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {{1, "a link mark (byte 15) that follows no digit 1..9"}}},
         LimitCase{"OpenStyle",
-                  "#T\r\x06"
+                  "# T\r\x06"
                   "bold\rstill\x05\r\x03"
                   "u\x04\x10"
                   "i\r",
                   {},
                   {{2, "{b} is still on at the end of the line"}, {4, "{i} is still on"}}},
-        LimitCase{"MarkerInText", "#T\rab\x05ZZZZZ\r", {{2, "the viewer's block marker"}}, {}}));
+        LimitCase{"MarkerInText",
+                  "# T\rab\x05ZZZZZ\r",
+                  {{2, "byte 5 followed by \"ZZZZZ\" is the one sequence an issue cannot hold"}},
+                  {}}));
 
 TEST(Limits, FaultsNameTheSourceLine) {
   // The {#13} in line 2 makes the next document line start on the same
   // source line, so the wide line is the source's line 3.
-  ParsedSource p = ParseSource("#T\na{#13}b\n" + std::string(81, 'x') + "\n");
+  ParsedSource p = ParseSource("# T\na{#13}b\n" + std::string(81, 'x') + "\n");
   ASSERT_TRUE(p.diagnostics.empty());
   std::vector<Diagnostic> found;
   CheckLimits(p.document, p.lines, false, found);
@@ -200,20 +240,20 @@ TEST(Limits, RawLineFeedsAreNamed) {
   std::vector<Diagnostic> found;
   CheckLimits(Bytes(std::string(50, 'a') + "\n" + std::string(50, 'b') + "\n"), LineMap{}, true,
               found);
-  ASSERT_EQ(found.size(), 1u) << Listing(found);
-  EXPECT_NE(found[0].text.find("its LF bytes do not end lines"), std::string::npos);
+  ASSERT_EQ(found.size(), 2u) << Listing(found);
+  EXPECT_NE(found[1].text.find("its LF bytes do not end lines"), std::string::npos);
 }
 
 TEST(Facts, WhatCheckReports) {
   std::vector<Diagnostic> found;
-  const DocumentFacts f = CheckLimits(Bytes("fThe \tTitle\rone\rsee 3\x0f"
+  const DocumentFacts f = CheckLimits(Bytes("f The \tTitle\rone\rsee 3\x0f"
                                             "4 and 1\x06\x0f"
                                             "01\x05\r\rfour\tx"),
                                       LineMap{}, true, found);
   EXPECT_TRUE(found.empty()) << Listing(found);
   EXPECT_EQ(f.optionLetter, 'f');
-  EXPECT_EQ(f.title, Bytes("The \tTitle"));
-  EXPECT_EQ(f.titleWidth, 17u);
+  EXPECT_EQ(f.title, Bytes(" The \tTitle"));
+  EXPECT_EQ(f.titleWidth, 18u);
   EXPECT_EQ(f.lineCount, 4u);
   EXPECT_EQ(f.widestWidth, 13u);
   EXPECT_EQ(f.widestLine, 4u);
@@ -224,7 +264,7 @@ TEST(Facts, WhatCheckReports) {
   EXPECT_EQ(f.links[1].digit, '1');
   EXPECT_EQ(f.links[1].targetDigits, "01");
   EXPECT_EQ(f.links[1].target, 1u);
-  EXPECT_EQ(f.lineStarts, (std::vector<size_t>{12, 16, 35, 36, 42}));
+  EXPECT_EQ(f.lineStarts, (std::vector<size_t>{13, 17, 36, 37, 43}));
 }
 
 }  // namespace

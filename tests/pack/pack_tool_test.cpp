@@ -1,8 +1,10 @@
 // zine80-pack end to end: the built builder on files in a scratch folder,
 // the packed viewers it writes, and what the simulator shows of them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "pack/executable_block.h"
+#include "pack/pack_command.h"
 #include "pack/source_format.h"
 #include "support/scratch_folder.h"
 #include "viewer/document_block.h"
@@ -36,9 +39,9 @@ struct ToolResult {
   std::string err;
 };
 
-// Runs a program of the build with `args` (already quoted as needed).
-ToolResult RunBuilt(const std::string& program, const std::string& args) {
-  const std::string command = Quote(Built(program)) + " " + args + " 2>" + kStderrFile;
+// Runs a shell command line, its standard error going to kStderrFile.
+ToolResult RunCommand(const std::string& line) {
+  const std::string command = "{ " + line + "; } 2>" + kStderrFile;
   ToolResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -53,6 +56,11 @@ ToolResult RunBuilt(const std::string& program, const std::string& args) {
   r.err = ReadWholeFile(kStderrFile);
   std::filesystem::remove(kStderrFile);
   return r;
+}
+
+// Runs a program of the build with `args` (already quoted as needed).
+ToolResult RunBuilt(const std::string& program, const std::string& args) {
+  return RunCommand(Quote(Built(program)) + " " + args);
 }
 
 ToolResult Pack(const std::string& args) {
@@ -123,35 +131,36 @@ TEST_P(PackRefusal, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, PackRefusal,
     testing::Values(
-        RefusalCase{"WideLine", "#T\nok\n" + std::string(81, 'x') + "\n", false,
+        RefusalCase{"WideLine", "# T\nok\n" + std::string(81, 'x') + "\n", false,
                     "zine80-pack: in.txt:3: the line is 81 columns wide, more than 80"},
-        RefusalCase{"TooManyLines", "#T\n" + Lines(7000, ""), false,
+        RefusalCase{"TooManyLines", "# T\n" + Lines(7000, ""), false,
                     "zine80-pack: in.txt:7001: the body has 7,000 lines, more than 6,999"},
         RefusalCase{"TooManyBytes", Lines(788, std::string(79, 'x')), false,
-                    "zine80-pack: in.txt:788: the document is 63,040 bytes, more than 62,999"},
-        RefusalCase{"HeaderWithoutLineEnd", "pTitle", false,
-                    "zine80-pack: in.txt:1: the header line (option letter 'p') has no line end"},
-        RefusalCase{"LinkToZero", "#T\n{link 3 0}\n", false,
+                    "zine80-pack: in.txt:788: the issue is 41 bytes too long (62,999 at most"},
+        RefusalCase{"HeaderWithoutLineEnd", "p Title", false,
+                    "zine80-pack: in.txt:1: the header line ('p' and the title) has no line end"},
+        RefusalCase{"LinkToZero", "# T\n{link 3 0}\n", false,
                     "zine80-pack: in.txt:2: link 3 leads to line 0"},
-        RefusalCase{"LinkPastTheEnd", "#T\n{link 3 2}\n", false,
+        RefusalCase{"LinkPastTheEnd", "# T\n{link 3 2}\n", false,
                     "zine80-pack: in.txt:2: link 3 leads to line 2, past the last line"},
-        RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the document is empty"},
-        RefusalCase{"UnknownMarkup", "#T\nab {xyz}\n", false,
+        RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the issue is empty"},
+        RefusalCase{"UnknownMarkup", "# T\nab {xyz}\n", false,
                     "zine80-pack: in.txt:2:4: unknown markup {xyz}"},
-        RefusalCase{"CharacterWithoutByte", "#T\nprice: 5€\n", false,
+        RefusalCase{"CharacterWithoutByte", "# T\nprice: 5€\n", false,
                     "zine80-pack: in.txt:2:9: '€' (U+20AC) has no code-page-437 byte"},
         RefusalCase{"RefusedGlyph", "I ♥ it\n", false, "zine80-pack: in.txt:1:3: '♥' (U+2665)"},
         RefusalCase{"RawWideLine",
-                    "#T\r" + std::string(50, 'a') + "\n" + std::string(50, 'b') + "\r", true,
+                    "# T\r" + std::string(50, 'a') + "\n" + std::string(50, 'b') + "\r", true,
                     "zine80-pack: in.txt:2: the line is 101 columns wide"},
         RefusalCase{"AProgram",
                     std::string("\x7f"
                                 "ELF\x02\x01\x01"),
                     false,
                     "zine80-pack: in.txt: is a program, not an issue; to take the issue out of a "
-                    "viewer, use --extract"},
+                    "zine80 program, use --extract"},
         RefusalCase{"RawMarker", std::string("a\x05ZZZZZ\r"), true,
-                    "zine80-pack: in.txt:1: the text holds byte 5 followed by \"ZZZZZ\""}));
+                    "zine80-pack: in.txt:1: byte 5 followed by \"ZZZZZ\" is the one sequence an "
+                    "issue cannot hold"}));
 
 class PackTool : public testing::Test {
  protected:
@@ -159,16 +168,107 @@ class PackTool : public testing::Test {
 };
 
 TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
-  WriteWholeFile("in.txt", "#T\n{nope}\n" + std::string(90, 'x') + "\n{link 9 7}\n");
+  // In the order of the lines, whichever check found them.
+  WriteWholeFile("in.txt", "# T\n" + std::string(90, 'x') + "\n{nope}\n{link 9 7}\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "zine80-pack: in.txt:2:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
-            "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
-            "zine80-pack: in.txt:3: the line is 90 columns wide, more than 80 (a tab counts 8, "
+            "zine80-pack: in.txt:2: the line is 90 columns wide, more than 80 (a tab counts 8, "
             "style codes and hidden link targets nothing)\n"
+            "zine80-pack: in.txt:3:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
+            "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
             "zine80-pack: in.txt:4: link 9 leads to line 7, past the last line: the body has 3 "
             "lines\n");
+}
+
+// At most 200 faults and warnings are told; the rest are counted.
+struct CapCase {
+  int faults;
+  size_t lines;          // lines of stderr
+  std::string lastLine;  // the last of them
+};
+
+class DiagnosticCap : public testing::TestWithParam<CapCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(DiagnosticCap, TellsAtMost200) {
+  const CapCase& c = GetParam();
+  WriteWholeFile("in.txt", "# T\n" + Lines(c.faults, "{x}"));
+  ToolResult r = Pack("--check in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines);
+  const size_t last = r.err.rfind('\n', r.err.size() - 2);
+  EXPECT_EQ(r.err.substr(last + 1), c.lastLine + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, DiagnosticCap,
+    testing::Values(
+        CapCase{200, 200,
+                "zine80-pack: in.txt:201:1: unknown markup {x}; the markup is {u} {/u} {b} {/b} "
+                "{i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'"},
+        CapCase{201, 201, "zine80-pack: in.txt: 1 more fault or warning not shown"},
+        CapCase{250, 201, "zine80-pack: in.txt: 50 more faults and warnings not shown"}));
+
+// An output that cannot be written: exit status 1 with the reason, and no
+// file left behind, not even the temporary one.
+struct OutputFaultCase {
+  const char* name;
+  std::string before;  // shell commands run first
+  std::string output;  // -o
+  std::string message;
+  bool needsNonRoot = false;  // root writes into a read-only folder
+};
+void PrintTo(const OutputFaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OutputFault : public testing::TestWithParam<OutputFaultCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(OutputFault, IsReportedAndLeavesNothing) {
+  const OutputFaultCase& c = GetParam();
+  if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  WriteWholeFile("in.txt", "# T\nx\n");
+  ToolResult r = RunCommand(c.before + " timeout 60 " + Quote(Built("zine80-pack")) + " " +
+                            ViewerArg() + " in.txt -o " + c.output);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "zine80-pack: " + c.message + "\n");
+  // Whatever was made before, and nothing beside it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "in.txt" || entry.is_directory()) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputFault,
+    testing::Values(OutputFaultCase{"AFolder", "mkdir dir;", "dir",
+                                    "cannot write 'dir': it is a folder; name a file to write"},
+                    OutputFaultCase{"InAMissingFolder", "", "nowhere/out.exe",
+                                    "cannot write 'nowhere/out.exe': there is no folder 'nowhere'"},
+                    OutputFaultCase{
+                        "InAFolderThatTakesNoFile", "", "/proc/out.exe",
+                        "cannot write '/proc/out.exe': the folder '/proc' takes no new file (No "
+                        "such file or directory)"},
+                    OutputFaultCase{"InAReadOnlyFolder", "mkdir ro; chmod 555 ro;", "ro/out.exe",
+                                    "cannot write 'ro/out.exe': the folder 'ro' takes no new file "
+                                    "(Permission denied)",
+                                    true},
+                    // Past the file size limit a write fails as on a full disk: once,
+                    // and reported, not retried and not killed by SIGXFSZ.
+                    OutputFaultCase{"PastTheFileSizeLimit", "ulimit -f 64;", "out.exe",
+                                    "cannot write 'out.exe': File too large"}));
+
+TEST_F(PackTool, AnUnreadableInputIsNamed) {
+  ToolResult r = Pack("--check missing.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zine80-pack: cannot read 'missing.txt': No such file or directory\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST_F(PackTool, ARefusalLeavesAnOldOutputAsItWas) {
@@ -180,7 +280,7 @@ TEST_F(PackTool, ARefusalLeavesAnOldOutputAsItWas) {
 }
 
 TEST_F(PackTool, AStyleLeftOnIsOnlyAWarning) {
-  WriteWholeFile("in.txt", "#T\n{b}bold\nstill{/b}\n");
+  WriteWholeFile("in.txt", "# T\n{b}bold\nstill{/b}\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("zine80-pack: in.txt:2: warning: {b} is still on at the end of the line"),
@@ -211,7 +311,7 @@ TEST_P(BadViewer, IsRefused) {
   const std::array<uint8_t, 6> marker = BlockMarker();
   for (size_t at : c.markers) std::copy(marker.begin(), marker.end(), viewer.begin() + at);
   WriteWholeFile("viewer", viewer);
-  WriteWholeFile("in.txt", "#T\nbody\n");
+  WriteWholeFile("in.txt", "# T\nbody\n");
   ToolResult r = Pack("--viewer viewer in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("zine80-pack: viewer: " + c.message), std::string::npos) << r.err;
@@ -224,18 +324,25 @@ TEST_P(BadViewer, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadViewer,
     testing::Values(
-        ViewerCase{"NoMarker", {}, 70000, "no document block"},
+        ViewerCase{"NoMarker",
+                   {},
+                   70000,
+                   "holds no place for an issue (the bytes 5 and \"ZZZZZ\" that mark it are not "
+                   "in the file): it is not a zine80 program"},
         ViewerCase{"TwoMarkers",
                    {10, 70000},
                    140000,
-                   "the block marker (byte 5 and \"ZZZZZ\") stands 2 times, at offsets "
-                   "10 70000"},
+                   "the place for the issue cannot be told: the bytes 5 and \"ZZZZZ\" that mark "
+                   "it stand 2 times, at offsets 10 70000"},
         ViewerCase{"MarkerTooNearTheEnd",
                    {100},
                    1000,
-                   "the block marker at offset 100 leaves no room for a whole document "
-                   "block (63011 bytes)"},
-        ViewerCase{"MarkerAtTheStart", {0}, 70000, "the block marker at offset 0 leaves no room"}));
+                   "the bytes 5 and \"ZZZZZ\" at offset 100 leave no room for a whole issue "
+                   "(63,011 bytes)"},
+        ViewerCase{"MarkerAtTheStart",
+                   {0},
+                   70000,
+                   "the bytes 5 and \"ZZZZZ\" at offset 0 leave no room"}));
 
 TEST_F(PackTool, ExtractRefusesADamagedBlock) {
   std::vector<uint8_t> image = FileBytes(Built("zine80-viewer"));
@@ -289,7 +396,7 @@ TEST_F(PackTool, ARawDocumentLandsInTheBlockAndShows) {
 }
 
 TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   const mode_t old = umask(077);
   const ToolResult r = Pack(ViewerArg() + " in.txt -o out.exe");
   umask(old);
@@ -300,7 +407,7 @@ TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
 }
 
 TEST_F(PackTool, AttrsLandInTheBlocksLastThreeBytes) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ASSERT_EQ(Pack("--attrs 1f,2E,3 " + ViewerArg() + " in.txt -o out.exe").status, 0);
   const std::vector<uint8_t> packed = FileBytes("out.exe");
   const size_t end = BlockOffset(packed) + sizeof(DocumentBlock);
@@ -310,7 +417,10 @@ TEST_F(PackTool, AttrsLandInTheBlocksLastThreeBytes) {
   // Extracting tells the attributes, to be given again when packing.
   ToolResult r = Pack("--extract out.exe -o back.txt");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("pack with --attrs 1F,2E,03 to keep them"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("zine80-pack: out.exe: note: its colours are 1F,2E,03; pack with --attrs "
+                       "1F,2E,03 to keep them"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(PackTool, PackThenExtractGivesTheSourceBack) {
@@ -353,11 +463,11 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
 }
 
 TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ToolResult r = Pack(ViewerArg() + " in.txt -o ./in.txt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("zine80-pack: ./in.txt: is the input document"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadWholeFile("in.txt"), "#T\nx\n");
+  EXPECT_NE(r.err.find("zine80-pack: ./in.txt: is the input issue"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWholeFile("in.txt"), "# T\nx\n");
 
   std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
   r = Pack("--viewer viewer in.txt -o viewer");
@@ -368,25 +478,364 @@ TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
 
   r = Pack("--extract viewer -o viewer");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("zine80-pack: viewer: is the viewer being read"), std::string::npos)
+  EXPECT_NE(r.err.find("zine80-pack: viewer: is the program being read"), std::string::npos)
       << r.err;
 }
 
-TEST_F(PackTool, CheckTellsWhatItFound) {
-  WriteWholeFile("in.txt", "pThe Title\nsee {link 2 3} here\n{b}wide{/b}\tline\nThe target\n");
+// What --check prints: the header line first, then the facts.
+struct CheckCase {
+  const char* name;
+  std::string input;
+  std::string out;  // all of standard output, after "in.txt: the issue fits the reader\n"
+};
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CheckReport : public testing::TestWithParam<CheckCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(CheckReport, TellsWhatItFound) {
+  const CheckCase& c = GetParam();
+  WriteWholeFile("in.txt", c.input);
   ToolResult r = Pack("--check in.txt");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  const size_t facts = c.out.find('\n') + 1;
   EXPECT_EQ(r.out,
-            "in.txt: the document fits the viewer\n"
-            "  option letter: p (the P key prints)\n"
-            "  title: \"The Title\" (9 columns)\n"
-            "  body lines: 3\n"
-            "  widest line: 16 columns (body line 2, line 3)\n"
-            "  size: 47 bytes (textLength 48 of at most 63000)\n"
-            "  links: 1\n"
-            "    line 2: 2 -> body line 3 (line 4): The target\n");
+            c.out.substr(0, facts) + "in.txt: the issue fits the reader\n" + c.out.substr(facts));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, CheckReport,
+    testing::Values(
+        CheckCase{"HeaderLinesAndLinks",
+                  "p The Title\nsee {link 2 3} here\n{b}wide{/b}\tline\nThe target\n",
+                  "header: p (print), title: \" The Title\" (10 columns)\n"
+                  "  body lines: 3\n"
+                  "  widest line: 16 columns (body line 2, line 3)\n"
+                  "  size: 48 bytes of at most 62,999 (62,951 to spare)\n"
+                  "  links: 1\n"
+                  "    line 2: 2 -> body line 3 (line 4): The target\n"},
+        CheckCase{"OneBodyLine", "f Title\nabc",
+                  "header: f (print or save), title: \" Title\" (6 columns)\n"
+                  "  body lines: 1\n"
+                  "  widest line: 3 columns (body line 1, line 2)\n"
+                  "  size: 11 bytes of at most 62,999 (62,988 to spare)\n"
+                  "  links: 0\n"},
+        CheckCase{"OneByteNoHeader", "x",
+                  "header: none (the first line is body text): no title, and the P key does "
+                  "nothing\n"
+                  "  body lines: 1\n"
+                  "  widest line: 1 columns (body line 1, line 1)\n"
+                  "  size: 1 byte of at most 62,999 (62,998 to spare)\n"
+                  "  links: 0\n"},
+        CheckCase{"LinkToABlankLine", "# T\n{link 1 2}\n  \t \n",
+                  "header: # (no printing or saving), title: \" T\" (2 columns)\n"
+                  "  body lines: 2\n"
+                  "  widest line: 11 columns (body line 2, line 3)\n"
+                  "  size: 13 bytes of at most 62,999 (62,986 to spare)\n"
+                  "  links: 1\n"
+                  "    line 2: 1 -> body line 2 (line 3): (blank line)\n"},
+        // The preview shows 50 columns of the target line, a tab as 8.
+        CheckCase{"LinkPreviewCutAt50Columns", "# T\n{link 1 2}\nx\t" + std::string(60, 'y') + "\n",
+                  "header: # (no printing or saving), title: \" T\" (2 columns)\n"
+                  "  body lines: 2\n"
+                  "  widest line: 69 columns (body line 2, line 3)\n"
+                  "  size: 71 bytes of at most 62,999 (62,928 to spare)\n"
+                  "  links: 1\n"
+                  "    line 2: 1 -> body line 2 (line 3): x        " +
+                      std::string(41, 'y') + "\n"}));
+
+// What --check takes the first line as, and the warning where that is
+// likely not what the editor meant.
+struct HeaderCase {
+  const char* name;
+  std::string input;
+  std::string header;   // the first line of standard output
+  std::string warning;  // a part of stderr; empty: no warning
+};
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CheckHeader : public testing::TestWithParam<HeaderCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(CheckHeader, FirstLineAndWarning) {
+  const HeaderCase& c = GetParam();
+  WriteWholeFile("in.txt", c.input);
+  ToolResult r = Pack("--check in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.header);
+  if (c.warning.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find("zine80-pack: in.txt:1: warning: " + c.warning), std::string::npos)
+        << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLines, CheckHeader,
+    testing::Values(
+        HeaderCase{"LetterGlued", "from the editor: welcome!\nx\n",
+                   "header: f (print or save), title: \"rom the editor: welcome!\" (24 columns)",
+                   "the first line is the header line: 'f' (print or save) and the title \"rom "
+                   "the editor: welcome!\"; if it is text, put a header line before it"},
+        HeaderCase{"MarkdownTitle", "#Title\nx\n",
+                   "header: # (no printing or saving), title: \"Title\" (5 columns)",
+                   "the first line is the header line: '#' (no printing or saving) and the title "
+                   "\"Title\""},
+        HeaderCase{"Spaced", "p Title\nx\n", "header: p (print), title: \" Title\" (6 columns)",
+                   ""},
+        HeaderCase{"UpperCase", "Pascal for beginners\nx\n",
+                   "header: none (the first line is body text): no title, and the P key does "
+                   "nothing",
+                   "the first line starts with 'P', so it is no header line"},
+        HeaderCase{"Indented", "  #Title\nx\n",
+                   "header: none (the first line is body text): no title, and the P key does "
+                   "nothing",
+                   "the first line starts with blanks before '#', so it is no header line"}));
+
+// Files as editors save them: packed with the options given, or refused
+// with the message, and nothing written.
+struct EditorFileCase {
+  const char* name;
+  std::string file;     // the bytes of in.txt
+  std::string options;  // before INPUT
+  int status;
+  std::string message;  // a part of stderr; empty: stderr is empty
+  std::string source;   // when packed: the source --extract gives back
+};
+void PrintTo(const EditorFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EditorFiles : public testing::TestWithParam<EditorFileCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(EditorFiles, ArePackedOrRefused) {
+  const EditorFileCase& c = GetParam();
+  WriteWholeFile("in.txt", c.file);
+  ToolResult r = Pack(c.options + " " + ViewerArg() + " in.txt -o out.exe");
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (c.message.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  if (c.status != 0) {
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
+    return;
+  }
+  r = Pack("--extract out.exe");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, c.source);
+}
+
+// "Café, 5 €" in Windows-1252, with CR LF line ends.
+const std::string kWindows1252 = "# Caf\xe9\r\nCaf\xe9, 5 \x80\r\n";
+
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes = "\xff\xfe";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EditorFiles,
+    testing::Values(
+        EditorFileCase{"Windows1252AsUtf8", kWindows1252, "", 1,
+                       "zine80-pack: in.txt:1:6: invalid UTF-8 (byte E9h): name the file's "
+                       "encoding with --encoding (windows-1252, latin1, cp850, cp437, ...), or "
+                       "save it as UTF-8",
+                       ""},
+        EditorFileCase{"Windows1252EuroRefused", kWindows1252, "--encoding windows-1252", 1,
+                       "zine80-pack: in.txt:2:9: '€' (U+20AC) has no code-page-437 byte; write "
+                       "'EUR' instead, or pack with --ascii to replace such characters",
+                       ""},
+        EditorFileCase{"Windows1252WithAscii", kWindows1252, "--encoding windows-1252 --ascii", 0,
+                       "", "# Café\nCafé, 5 EUR\n"},
+        EditorFileCase{"Latin1", "# T\n\xc5ngstr\xf6m\n", "--encoding ISO-8859-1", 0, "",
+                       "# T\nÅngström\n"},
+        EditorFileCase{"Cp850", "# T\n\x82t\x82\n", "--encoding cp850", 0, "", "# T\nété\n"},
+        EditorFileCase{"Utf16WithSignature", Utf16Le(u"# T\r\n\u2554\u2550\u2557 caf\u00e9\r\n"),
+                       "--encoding utf-16", 0, "", "# T\n╔═╗ café\n"},
+        // Code page 437 is read through the PC's own glyphs: the low bytes
+        // are symbols, not control characters; tab and line ends stay.
+        EditorFileCase{"Cp437", "# T\r\n\x01 \x82\t\xc9\xcd\xbb \x7f\xff\r\n", "--encoding cp437",
+                       0, "", "# T\n☺ é\t╔═╗ ⌂\u00a0\n"},
+        EditorFileCase{"Cp437MeaningfulByte", "# T\nI \x03 it\n", "--encoding CP437", 1,
+                       "zine80-pack: in.txt:2:3: '♥' (U+2665) cannot stand in the text", ""},
+        // A fault of the conversion is placed in the original file.
+        EditorFileCase{"ConversionFault", "# T\nab\nc\xe9\x81 d\n", "--encoding windows-1252", 1,
+                       "zine80-pack: in.txt:3:3: byte 81h (at byte offset 9) is no character of "
+                       "windows-1252",
+                       ""},
+        EditorFileCase{"Utf16CutShort", Utf16Le(u"# T\nab\ncd") + "x", "--encoding utf-16", 1,
+                       "zine80-pack: in.txt:3:3: the file ends inside a character of utf-16", ""},
+        EditorFileCase{"Utf8ByName", "# T\ncafé\n", "--encoding UTF-8", 0, "", "# T\ncafé\n"},
+        // Decomposed accents are composed; a mark that makes no glyph of
+        // code page 437 is refused, shown on its letter.
+        EditorFileCase{"DecomposedAccents", "# Cafe\xcc\x81\nA\xcc\x8angstro\xcc\x88m\n", "", 0, "",
+                       "# Café\nÅngström\n"},
+        EditorFileCase{"MarkThatDoesNotCompose", "# T\nfo\xcc\x83n\n", "", 1,
+                       "zine80-pack: in.txt:2:2: 'o\xcc\x83' (U+006F with the combining mark "
+                       "U+0303)",
+                       ""},
+        EditorFileCase{"TypographicRefused", "# T\n\xe2\x80\x9cyes\xe2\x80\x9d\n", "", 1,
+                       "zine80-pack: in.txt:2:1: '“' (U+201C) has no code-page-437 byte; write "
+                       "'\"' instead, or pack with --ascii",
+                       ""},
+        EditorFileCase{"TypographicAsAscii", "# T\n“it’s” — ok… ™ – 5€\n", "--ascii", 0, "",
+                       "# T\n\"it's\" -- ok... (TM) - 5EUR\n"},
+        // Under --raw the bytes are the issue's: an LF ends no line.
+        EditorFileCase{"RawWithLineFeeds", "# T\r\nab\r\n", "--raw", 0,
+                       "zine80-pack: in.txt:2: warning: a CR LF or LF line end (LF bytes in all: "
+                       "2): in a --raw file only CR ends a line, and each LF shows as ◙",
+                       "# T\n{#10}ab\n{#10}"}));
+
+TEST_F(PackTool, AnUnknownEncodingIsABadOption) {
+  WriteWholeFile("in.txt", "# T\nx\n");
+  ToolResult r = Pack("--encoding klingon in.txt -o out.exe");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("zine80-pack: unknown encoding 'klingon' for --encoding: `iconv -l` lists "
+                       "the names this system knows"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
+}
+
+// Standard input as INPUT, standard output as OUTPUT.
+struct StreamCase {
+  const char* name;
+  std::string command;  // arguments and redirections
+  int status;
+  std::string message;             // a part of stderr; empty: stderr is empty
+  std::string out;                 // standard output; "packed": the bytes of packed.exe
+  std::vector<std::string> files;  // the folder afterwards
+};
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StandardStreams : public testing::TestWithParam<StreamCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+TEST_P(StandardStreams, ReadAndWrite) {
+  const StreamCase& c = GetParam();
+  WriteWholeFile("in.txt", "# T\ncafé\n");
+  ASSERT_EQ(Pack(ViewerArg() + " in.txt -o packed.exe").status, 0);
+  std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  WriteWholeFile("noise", noise);
+  ToolResult r = Pack(c.command);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (c.message.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  if (c.out == "packed") {
+    EXPECT_TRUE(r.out == ReadWholeFile("packed.exe"));
+  } else {
+    EXPECT_EQ(r.out, c.out);
+  }
+  std::vector<std::string> files = c.files;
+  for (const char* always : {"in.txt", "noise", "packed.exe", "viewer"}) files.push_back(always);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(FolderNames(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StandardStreams,
+    testing::Values(
+        StreamCase{
+            "PackStandardInput", "--viewer viewer - -o out.exe < in.txt", 0, "", "", {"out.exe"}},
+        StreamCase{"PackToStandardOutput", "--viewer viewer - -o - < in.txt", 0, "", "packed", {}},
+        StreamCase{"CheckStandardInput",
+                   "--check - < in.txt",
+                   0,
+                   "",
+                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
+                   "<stdin>: the issue fits the reader\n"
+                   "  body lines: 1\n"
+                   "  widest line: 4 columns (body line 1, line 2)\n"
+                   "  size: 9 bytes of at most 62,999 (62,990 to spare)\n"
+                   "  links: 0\n",
+                   {}},
+        StreamCase{"ExtractToStandardOutput", "--extract packed.exe", 0, "", "# T\ncafé\n", {}},
+        StreamCase{"ExtractToDash", "--extract packed.exe -o -", 0, "", "# T\ncafé\n", {}},
+        StreamCase{"ExtractStandardInput", "--extract - < packed.exe", 0, "", "# T\ncafé\n", {}},
+        StreamCase{"ExtractToAFullDisk",
+                   "--extract packed.exe > /dev/full",
+                   1,
+                   "zine80-pack: cannot write standard output: No space left on device",
+                   "",
+                   {}},
+        // What is not text is refused like any bad input.
+        StreamCase{"ProgramOnStandardInput",
+                   "--viewer viewer - -o out.exe < viewer",
+                   1,
+                   "zine80-pack: <stdin>: is a program, not an issue",
+                   "",
+                   {}},
+        StreamCase{"NoiseOnStandardInput",
+                   "--viewer viewer - -o out.exe < noise",
+                   1,
+                   "zine80-pack: <stdin>:1:",
+                   "",
+                   {}},
+        StreamCase{"NoiseToStandardOutput",
+                   "--viewer viewer - -o - < noise",
+                   1,
+                   "zine80-pack: <stdin>:1:",
+                   "",
+                   {}}));
+
+TEST(PackToTerminal, WritesNoProgramToATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  FILE* terminal = fdopen(slave, "w");
+  ScratchFolder folder;
+  WriteWholeFile("in.txt", "# T\nx\n");
+  PackRequest request;
+  request.input = "in.txt";
+  request.output = "-";
+  request.viewer = Built("zine80-viewer");
+  FILE* err = tmpfile();
+  EXPECT_EQ(RunPackRequest(request, terminal, err), 1);
+  std::rewind(err);
+  char message[300] = {};
+  EXPECT_GT(std::fread(message, 1, sizeof message - 1, err), 0u);
+  EXPECT_NE(std::string(message).find("zine80-pack: will not write a program to the terminal"),
+            std::string::npos)
+      << message;
+  std::fclose(err);
+  std::fclose(terminal);
+  // Nothing reached the terminal.
+  const int flags = fcntl(master, F_GETFL);
+  fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  char byte;
+  EXPECT_LE(read(master, &byte, 1), 0);
+  close(master);
 }
 
 struct UsageCase {
@@ -405,7 +854,7 @@ class PackUsage : public testing::TestWithParam<UsageCase> {
 
 TEST_P(PackUsage, BadOptionsGiveTheUsage) {
   const UsageCase& c = GetParam();
-  WriteWholeFile("in.txt", "#T\nx\n");
+  WriteWholeFile("in.txt", "# T\nx\n");
   ToolResult r = Pack(c.args);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("zine80-pack: " + c.message), std::string::npos) << r.err;
@@ -440,6 +889,25 @@ TEST(PackHelp, DocumentsTheOptionsAndTheFormat) {
   for (const char* part : {"usage: zine80-pack", "--raw", "--attrs", "--viewer", "--check",
                            "--extract", "{link D N}", "{#xHH}", "{{", "80 columns"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(PackVersion, IsTold) {
+  ToolResult r = RunBuilt("zine80-pack", "--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "zine80-pack 0.9.0\n");
+}
+
+// The editor's words: the names of the program's insides stay in the
+// format section of --help.
+TEST(PackHelp, NamesNoInsidesOutsideTheFormatSection) {
+  ToolResult r = RunBuilt("zine80-pack", "--help");
+  const size_t format = r.out.find("\nFormat: ");
+  ASSERT_NE(format, std::string::npos) << r.out;
+  const size_t end = r.out.find("\n\n", format + 1);
+  const std::string outside = r.out.substr(0, format) + r.out.substr(end);
+  for (const char* inside : {"textLength", "block", "marker"}) {
+    EXPECT_EQ(outside.find(inside), std::string::npos) << inside;
   }
 }
 

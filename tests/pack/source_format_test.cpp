@@ -66,11 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1d\x1e\x1f"},
         ParseCase{"HouseAndNoBreakSpace", "⌂\u00a0", "\x7f\xff"},
         ParseCase{"Accents", "café Ångström", "caf\x82 \x8fngstr\x94m"},
+        // Decomposed, as some editors write them, and the characters that
+        // Unicode NFC replaces by a glyph of code page 437.
+        ParseCase{"DecomposedAccents", "cafe\u0301 A\u030angstro\u0308m n\u0303",
+                  "caf\x82 \x8fngstr\x94m \xa4"},
+        ParseCase{"AngstromAndKelvinSigns", "\u212b \u212a", "\x8f K"},
         // The alternative code points of the same glyphs.
         ParseCase{"Alternatives", "βμµ∑Ωϕ∈", "\xe1\xe6\xe6\xe4\xea\xed\xee"},
         ParseCase{"Tab", "a\tb", "a\tb"}, ParseCase{"LineFeed", "a\nb\n", "a\rb\r"},
         ParseCase{"CrLf", "a\r\nb\r\n", "a\rb\r"},
-        ParseCase{"NoFinalLineEnd", "#T\nlast", "#T\rlast"},
+        ParseCase{"NoFinalLineEnd", "# T\nlast", "# T\rlast"},
         ParseCase{"EmptyLines", "\n\n", "\r\r"},
         ParseCase{"Utf8Signature", "\xEF\xBB\xBFpTitle\n", "pTitle\r"}));
 
@@ -80,6 +85,7 @@ struct FaultCase {
   uint32_t line;
   uint32_t column;
   std::string message;  // a part of the message
+  size_t count = 1;     // diagnostics in all; the first is the one described
 };
 void PrintTo(const FaultCase& c, std::ostream* os) {
   *os << c.name;
@@ -90,7 +96,7 @@ class SourceFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(SourceFault, NamesLineAndColumn) {
   const FaultCase& c = GetParam();
   ParsedSource p = ParseSource(c.source);
-  ASSERT_EQ(p.diagnostics.size(), 1u) << Faults(p);
+  ASSERT_EQ(p.diagnostics.size(), c.count) << Faults(p);
   const Diagnostic& d = p.diagnostics[0];
   EXPECT_FALSE(d.warning);
   EXPECT_EQ(d.line, c.line);
@@ -133,9 +139,49 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Overlong", "\xc0\xaf", 1, 1, "invalid UTF-8 (byte C0h)"},
         FaultCase{"Surrogate", "\xed\xa0\x80", 1, 1, "invalid UTF-8 (byte EDh)"},
         FaultCase{"CutShort", "ab\xe2\x95", 1, 3, "invalid UTF-8 (byte E2h)"},
+        FaultCase{"LastTwoByteLead", "\xdf\xbf", 1, 1, "(U+07FF) has no code-page-437 byte"},
+        // Four-byte forms below U+10000 are overlong; F0 90 is the first
+        // that is not.
+        FaultCase{"OverlongFourBytes", "\xf0\x80\x80\x80", 1, 1, "invalid UTF-8 (byte F0h)"},
+        FaultCase{"OverlongFourBytesHighest", "\xf0\x8f\xbf\xbf", 1, 1, "invalid UTF-8 (byte F0h)"},
+        FaultCase{"LowestFourBytes", "\xf0\x90\x80\x80", 1, 1,
+                  "(U+10000) has no code-page-437 byte"},
+        FaultCase{"PastTheLastCodePoint", "\xf4\x90\x80\x80", 1, 1, "invalid UTF-8 (byte F4h)"},
+        // 7Fh is no continuation byte: the sequence ends before it, and the
+        // 7Fh is a character of its own.
+        FaultCase{"DeleteInsideTwoBytes", "\xc3\x7f", 1, 1, "invalid UTF-8 (byte C3h)", 2},
+        FaultCase{"DeleteInsideThreeBytes", "\xe2\x95\x7f", 1, 1, "invalid UTF-8 (byte E2h)", 2},
+        // Accents written as combining marks.
+        FaultCase{"MarkThatDoesNotCompose", "ax\xcc\x81", 1, 2,
+                  "'x\xcc\x81' (U+0078 with the combining mark U+0301) has no code-page-437 "
+                  "character"},
+        FaultCase{"SecondMark", "e\xcc\x81\xcc\x81", 1, 1,
+                  "(U+00E9 with the combining mark U+0301)"},
+        FaultCase{"ColumnsAfterAComposedLetter", "e\xcc\x81x€", 1, 3, "'€' (U+20AC)"},
+        FaultCase{"MarkOnNothing", "{b}\xcc\x81", 1, 4,
+                  "the combining mark U+0301 follows no letter"},
+        FaultCase{"TypographicQuote", "a’", 1, 2,
+                  "'’' (U+2019) has no code-page-437 byte; write \"'\" instead, or pack with "
+                  "--ascii"},
+        FaultCase{"TypographicDash", "—", 1, 1, "write '--' instead"},
+        FaultCase{"C1Control", "\xc2\x82", 1, 1,
+                  "control character U+0082 has no code-page-437 byte; if the file is in "
+                  "windows-1252, read it with --encoding windows-1252"},
         FaultCase{"ControlCharacter", "a\x07", 1, 2,
                   "U+0007 cannot stand in the source; write its byte as {#7}"},
         FaultCase{"LoneCarriageReturn", "a\rb", 1, 2, "no line feed follows"}));
+
+TEST(SourceAscii, TypographicCharactersBecomeAscii) {
+  ParsedSource p = ParseSource("“a” ‘b’ c–d—e… 5€ ™", SourceOptions{true});
+  EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
+  EXPECT_EQ(p.document, Bytes("\"a\" 'b' c-d--e... 5EUR (TM)"));
+  // Characters of code page 437 and those without an ASCII form stay as
+  // they are.
+  p = ParseSource("«é» ✓", SourceOptions{true});
+  ASSERT_EQ(p.diagnostics.size(), 1u) << Faults(p);
+  EXPECT_EQ(p.diagnostics[0].column, 5u);
+  EXPECT_EQ(p.document, Bytes("\xae\x82\xaf "));
+}
 
 TEST(SourceFaults, TheRestOfTheLineIsStillRead) {
   ParsedSource p = ParseSource("a€b{zz}c{b\nd");
@@ -153,8 +199,8 @@ TEST(SourceWarnings, DigitsAfterALinkJoinItsTarget) {
 }
 
 TEST(SourceLines, ByteThirteenStartsADocumentLineOnTheSameSourceLine) {
-  ParsedSource p = ParseSource("#T\na{#13}b\nc");
-  EXPECT_EQ(p.document, Bytes("#T\ra\rb\rc"));
+  ParsedSource p = ParseSource("# T\na{#13}b\nc");
+  EXPECT_EQ(p.document, Bytes("# T\ra\rb\rc"));
   EXPECT_EQ(p.lines.firstInputLine, (std::vector<uint32_t>{1, 2, 2, 3}));
 }
 

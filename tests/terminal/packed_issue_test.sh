@@ -41,7 +41,7 @@ wait_for() {
   fail "cannot extract the issue of $build/zine80"
 "$build/zine80-pack" --check "$work/issue.txt" >"$work/check" ||
   fail "the issue of $build/zine80 does not pass --check"
-title=$(sed -n 's/^  title: "\(.*\)" ([0-9]* columns)$/\1/p' "$work/check")
+title=$(sed -n 's/^header: [pf#] ([^)]*), title: "\(.*\)" ([0-9]* columns)$/\1/p' "$work/check")
 title=${title:0:79}
 title=${title%"${title##*[! ]}"}  # the top row's trailing spaces are not captured
 [ -n "$title" ] || fail "the issue of $build/zine80 has no title to look for"

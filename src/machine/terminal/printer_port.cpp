@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 uint8_t BiosStatusFromLines(int lines) {
   // LP_PBUSY is already inverted by the port (set: not busy); LP_PERRORP and
   // LP_PACK are active low, and the BIOS reports them active high.
@@ -20,11 +22,36 @@ std::string PrinterPath(const char* configured) {
   return "/dev/lp0";
 }
 
-uint8_t PrinterStatusAt(const std::string& path) {
+namespace {
+
+// A printer file that does not exist yet is made at the first print, in a
+// folder that exists and takes it; a name under /dev is a device, which is
+// never made.
+bool MayCreate(const std::string& path) {
+  if (path.rfind("/dev/", 0) == 0) return false;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+int OpenPrinter(const std::string& path) {
   // O_NONBLOCK: opening a FIFO that nobody reads fails at once (ENXIO)
-  // instead of waiting for a reader.
+  // instead of waiting for a reader, and its writes wait a bounded time.
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && MayCreate(path)) fd = open(path.c_str(), flags | O_CREAT, 0644);
+  return fd;
+}
+
+uint8_t PrinterStatusAt(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return kPrinterError;
+  if (fd < 0) return errno == ENOENT && MayCreate(path) ? kPrinterReady : kPrinterError;
   uint8_t status = kPrinterReady;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {

@@ -20,8 +20,14 @@ std::string PrinterPath(const char* configured);
 // The BIOS status of the printer at `path`: not ready (the error bit) when it
 // cannot be opened for writing (a FIFO without a reader included); for a
 // character device the status lines the Linux printer driver reports; ready
-// for a writable file, FIFO or a device without status lines.
+// for a writable file, FIFO or a device without status lines, and for a file
+// that OpenPrinter would make.
 uint8_t PrinterStatusAt(const std::string& path);
+
+// Opens the printer at `path` to append to it, without waiting; a file that
+// does not exist is made (mode 0644 less the umask) when its folder exists
+// and takes it, unless the name is under /dev. -1 (errno set) otherwise.
+int OpenPrinter(const std::string& path);
 
 // The status lines of the Linux printer driver (LPGETSTATUS: the parallel
 // port's status register, where the error and acknowledge lines are low

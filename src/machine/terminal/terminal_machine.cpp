@@ -296,7 +296,7 @@ uint8_t TerminalMachine::PrinterStatus(uint8_t printer) {
 int TerminalMachine::OpenPrinter(bool forWriting, int& fd) {
   fd = -1;
   if (!forWriting) return 0;
-  fd = open(options_.printerPath.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd = ::OpenPrinter(options_.printerPath);
   return fd < 0 ? kIoDeviceNotReady : 0;
 }
 
