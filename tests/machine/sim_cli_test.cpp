@@ -12,6 +12,7 @@
 
 #include "pack/executable_block.h"
 #include "support/scratch_folder.h"
+#include "version.h"
 #include "viewer/document_block.h"
 
 namespace {
@@ -363,6 +364,19 @@ TEST_F(SimCli, HelpPrintsTheUsage) {
   Outcome o = RunSim({"--help"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.rfind("usage: zine80-sim ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+}
+
+// Whatever else the command line holds, and without running the viewer.
+TEST_F(SimCli, VersionIsTold) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        std::vector<std::string>{"--doc", "no-such-file.txt", "--version"}}) {
+    Outcome o = RunSim(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, std::string("zine80-sim ") + kZine80Version + "\n");
+    EXPECT_EQ(o.err, "");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pack/pack_command.h"
 #include "pack/source_format.h"
 #include "support/scratch_folder.h"
+#include "version.h"
 #include "viewer/document_block.h"
 
 namespace {
@@ -895,7 +896,7 @@ TEST(PackHelp, DocumentsTheOptionsAndTheFormat) {
 TEST(PackVersion, IsTold) {
   ToolResult r = RunBuilt("zine80-pack", "--version");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "zine80-pack 0.9.0\n");
+  EXPECT_EQ(r.out, std::string("zine80-pack ") + kZine80Version + "\n");
 }
 
 // The editor's words: the names of the program's insides stay in the
