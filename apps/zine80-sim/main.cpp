@@ -8,9 +8,10 @@
 
 #include "machine/pictures/sim_picture.h"
 #include "machine/posix_files.h"
-#include "machine/sim_machine.h"
 #include "machine/sim/sim_options.h"
+#include "machine/sim_machine.h"
 #include "pack/executable_block.h"
+#include "version.h"
 #include "viewer/document_block.h"
 #include "viewer/program.h"
 
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
     std::fputs(kSimUsage, stdout);
     std::fputs("\n", stdout);
     std::fputs(kSimHelp, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("zine80-sim %s\n", kZine80Version);
     return 0;
   }
   if (!options.docPath.empty() && !LoadDocumentText(options.docPath, error)) return Fail(error);

@@ -13,7 +13,6 @@
 
 #include "machine/machine.h"
 #include "machine/posix_files.h"
-#include "machine/posix_files.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/blank_cells.h"
 #include "machine/cp437.h"
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_renderer.h"
@@ -307,10 +308,7 @@ TEST_P(RendererOnATerminal, ShowsTheCellMemoryAfterEveryFrame) {
   const int originCol = (setup.cols - 80) / 2;
   const int originRow = (setup.rows - 25 + firstRow) / 2;
   uint8_t cells[4000];
-  for (int i = 0; i < 4000; i += 2) {
-    cells[i] = ' ';
-    cells[i + 1] = 0x07;
-  }
+  BlankCells(cells);
   ScreenImage image;
   image.cells = cells;
 

@@ -11,35 +11,22 @@
 #include <vector>
 
 #include "pack/executable_block.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "version.h"
 #include "viewer/document_block.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
+struct Outcome : ProgramOutcome {
   std::vector<std::string> lines;  // out, split at line ends
 };
 
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // Runs the simulator in the current (scratch) folder.
 Outcome RunSim(const std::vector<std::string>& args) {
-  std::string command = Quote(std::string(ZINE80_BINARY_DIR) + "/zine80-sim");
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >sim.out 2>sim.err";
   Outcome o;
-  int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw)) << command;
-  o.status = WEXITSTATUS(raw);
-  o.out = ReadWholeFile("sim.out");
-  o.err = ReadWholeFile("sim.err");
+  static_cast<ProgramOutcome&>(o) =
+      RunProgram(std::string(ZINE80_BINARY_DIR) + "/zine80-sim", args);
   std::istringstream in(o.out);
   for (std::string line; std::getline(in, line);) o.lines.push_back(line);
   return o;
@@ -363,6 +350,19 @@ TEST_F(SimCli, HelpPrintsTheUsage) {
   Outcome o = RunSim({"--help"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out.rfind("usage: zine80-sim ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+}
+
+// Whatever else the command line holds, and without running the viewer.
+TEST_F(SimCli, VersionIsTold) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"},
+        std::vector<std::string>{"--doc", "no-such-file.txt", "--version"}}) {
+    Outcome o = RunSim(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, std::string("zine80-sim ") + kZine80Version + "\n");
+    EXPECT_EQ(o.err, "");
+  }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ std::string Describe(const SimOptions& o) {
   return std::string("adapter=") + adapters[static_cast<int>(c.adapter)] + " keys=[" + words +
          " ] status=" + status + " printer=" + c.printerFile +
          " dump=" + dumps[static_cast<int>(c.dumpFormat)] + " tail='" + c.commandTail +
-         "' doc=" + o.docPath + " exe=" + o.exePath + (o.help ? " help" : "");
+         "' doc=" + o.docPath + " exe=" + o.exePath + (o.help ? " help" : "") +
+         (o.version ? " version" : "");
 }
 
 const std::string kDefaults = "adapter=vga keys=[ ] status=90 printer= dump=text tail='' doc= exe=";
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--adapter", "cga", "--", "3", "--dump", "x"},
                  "adapter=cga keys=[ ] status=90 printer= dump=text tail='3 --dump x' doc= exe="},
         GoodCase{"NoWordsAfterDashDash", {"--"}, kDefaults},
-        GoodCase{"Help", {"--help"}, kDefaults + " help"}),
+        GoodCase{"Help", {"--help"}, kDefaults + " help"},
+        GoodCase{"Version", {"--version"}, kDefaults + " version"}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {

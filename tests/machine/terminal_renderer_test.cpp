@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/blank_cells.h"
 #include "machine/terminal/terminal_colours.h"
 #include "viewer/colour_schemes.h"
 
@@ -22,10 +23,7 @@ class RendererTest : public ::testing::Test {
   explicit RendererTest(ColourDepth depth = ColourDepth::Ansi16, bool backColourErase = true)
       : renderer(depth, backColourErase,
                  [this](const char* bytes, size_t count) { frames.emplace_back(bytes, count); }) {
-    for (int i = 0; i < 4000; i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
+    BlankCells(cells);
     image.cells = cells;
     renderer.Present(image);
     frames.clear();
@@ -300,10 +298,7 @@ TEST(RendererBackgrounds, BlackIsSentAsBlackAndErasesOnlyWhereTheyFillWithIt) {
     TerminalRenderer renderer(ColourDepth::Indexed256, bce,
                               [&](const char* b, size_t n) { frames.emplace_back(b, n); });
     uint8_t cells[4000];
-    for (int i = 0; i < 4000; i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
+    BlankCells(cells);
     ScreenImage image;
     image.cells = cells;
     renderer.Present(image);
@@ -350,10 +345,7 @@ TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
                               [&](const char* b, size_t n) { frames.emplace_back(b, n); });
     renderer.Resize(c.cols, c.rows);
     uint8_t cells[4000];
-    for (int i = 0; i < 4000; i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
+    BlankCells(cells);
     cells[0] = 'T';
     ScreenImage image;
     image.cells = cells;

@@ -15,19 +15,15 @@
 #include "pack/executable_block.h"
 #include "pack/pack_command.h"
 #include "pack/source_format.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "version.h"
 #include "viewer/document_block.h"
 
 namespace {
 
 const std::string kBuild = ZINE80_BINARY_DIR;
 constexpr const char* kStderrFile = "tool-stderr.txt";
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Built(const std::string& name) {
   return kBuild + "/" + name;
@@ -60,7 +56,7 @@ ToolResult RunCommand(const std::string& line) {
 
 // Runs a program of the build with `args` (already quoted as needed).
 ToolResult RunBuilt(const std::string& program, const std::string& args) {
-  return RunCommand(Quote(Built(program)) + " " + args);
+  return RunCommand(ShellQuote(Built(program)) + " " + args);
 }
 
 ToolResult Pack(const std::string& args) {
@@ -90,7 +86,7 @@ size_t BlockOffset(const std::vector<uint8_t>& image) {
 }
 
 std::string ViewerArg() {
-  return "--viewer " + Quote(Built("zine80-viewer"));
+  return "--viewer " + ShellQuote(Built("zine80-viewer"));
 }
 
 std::string Lines(int count, const std::string& line) {
@@ -234,7 +230,7 @@ TEST_P(OutputFault, IsReportedAndLeavesNothing) {
   const OutputFaultCase& c = GetParam();
   if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   WriteWholeFile("in.txt", "# T\nx\n");
-  ToolResult r = RunCommand(c.before + " timeout 60 " + Quote(Built("zine80-pack")) + " " +
+  ToolResult r = RunCommand(c.before + " timeout 60 " + ShellQuote(Built("zine80-pack")) + " " +
                             ViewerArg() + " in.txt -o " + c.output);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "zine80-pack: " + c.message + "\n");
@@ -443,10 +439,10 @@ TEST_F(PackTool, PackThenExtractGivesTheSourceBack) {
 TEST_F(PackTool, ExtractThenPackGivesTheSameViewer) {
   // build/zine80 is the shipped issue packed into zine80-viewer with the
   // default attributes: packing its extracted source again gives it back.
-  ASSERT_EQ(Pack("--extract " + Quote(Built("zine80")) + " -o issue.txt").status, 0);
+  ASSERT_EQ(Pack("--extract " + ShellQuote(Built("zine80")) + " -o issue.txt").status, 0);
   ASSERT_EQ(Pack(ViewerArg() + " issue.txt -o again.exe").status, 0);
   EXPECT_TRUE(FileBytes("again.exe") == FileBytes(Built("zine80")));
-  ASSERT_EQ(Pack("--extract --raw " + Quote(Built("zine80")) + " -o issue.raw").status, 0);
+  ASSERT_EQ(Pack("--extract --raw " + ShellQuote(Built("zine80")) + " -o issue.raw").status, 0);
   ASSERT_EQ(Pack("--raw " + ViewerArg() + " issue.raw -o again-raw.exe").status, 0);
   EXPECT_TRUE(FileBytes("again-raw.exe") == FileBytes(Built("zine80")));
 }
@@ -895,7 +891,7 @@ TEST(PackHelp, DocumentsTheOptionsAndTheFormat) {
 TEST(PackVersion, IsTold) {
   ToolResult r = RunBuilt("zine80-pack", "--version");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "zine80-pack 0.9.0\n");
+  EXPECT_EQ(r.out, std::string("zine80-pack ") + kZine80Version + "\n");
 }
 
 // The editor's words: the names of the program's insides stay in the

@@ -13,33 +13,12 @@
 
 #include "pictures/screen_picture.h"
 #include "png_reader.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::string command = Quote(program);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >run.out 2>run.err";
-  Outcome o;
-  const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw)) << command;
-  o.status = WEXITSTATUS(raw);
-  o.out = ReadWholeFile("run.out");
-  o.err = ReadWholeFile("run.err");
-  return o;
-}
+using Outcome = ProgramOutcome;
 
 const std::string kSim = std::string(ZINE80_BINARY_DIR) + "/zine80-sim";
 const std::string kPack = std::string(ZINE80_BINARY_DIR) + "/zine80-pack";

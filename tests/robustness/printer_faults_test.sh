@@ -10,17 +10,13 @@ export LC_ALL=C.UTF-8
 source "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}/tests/terminal/lib.sh" ||
   { echo "FAIL: cannot read the terminal test helpers"; exit 1; }
 
-{
-  echo "pPrinter faults"
-  for ((i = 1; i <= 1500; i++)); do echo "Line $i of the printed issue"; done
-} >"$WORK/doc.txt"
+numbered_document "$WORK/doc.txt" "Printer faults" 1500 p
 make_viewer "$WORK/viewer" "$WORK/doc.txt"
 mkfifo "$WORK/lp"
 HOLDER=""
 trap 'stop_holder; cleanup' EXIT
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
-wait_for_help_bar() { wait_for_text '"P"rint, "F"ind' "${1:-10}"; }
 
 # Holds the FIFO open for reading with a 4 KB pipe, reading nothing; or,
 # with "then-close", reads 100 bytes and goes away. The reader is not a
@@ -107,7 +103,7 @@ wait_for_help_bar 10
 esc_ms=$((($(date +%s%N) - esc_at) / 1000000))
 screen_text | grep -qF "PRINTING" && fail "the printing banner stayed after Esc"
 press PageDown
-wait_for_text "Line 45 of the printed issue"
+wait_for_text "Line 45 of the test document"
 press Escape
 expect_exit 0
 stop_holder
@@ -147,7 +143,7 @@ for printer in /dev/full reader-goes; do
   for ((i = 0; i < 100; i++)); do
     press End
     sleep 0.2
-    screen_text | grep -qF "Line 1500 of the printed issue" && break
+    screen_text | grep -qF "Line 1500 of the test document" && break
   done
   [ "$i" -lt 100 ] || fail "$printer: the print did not come to its end within 20 s"
   screen_text | grep -qF "NOT READY" && fail "$printer: a failing printer was reported not ready"

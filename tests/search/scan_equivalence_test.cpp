@@ -1,11 +1,11 @@
 // ScanForMatch passes over most bytes many at a time. Whatever the text, it
-// must end exactly where stepping through the body one byte at a time ends:
-// the same answer, position, pattern index and match. The step-by-step rule
-// is written out here once more as the reference, and both run over random
-// bodies rich in what the shortcuts must not miss: style codes inside words,
-// link marks with and without digits (a wanted digit may be hidden), runs
-// that restart, both cases, signs one bit away from a letter, and bodies
-// that fill the whole block up to their last byte.
+// must end exactly where stepping through the body one byte at a time ends
+// (ScanByteByByte, the reference rule): the same answer, position, pattern
+// index and match. Both run over random bodies rich in what the shortcuts
+// must not miss: style codes inside words, link marks with and without
+// digits (a wanted digit may be hidden), runs that restart, both cases, signs
+// one bit away from a letter, and bodies that fill the whole block up to
+// their last byte.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,53 +13,13 @@
 
 #include "console/console.h"
 #include "console/screen_cells.h"
+#include "search/scan_rule.h"
 #include "search/search.h"
 #include "search/search_support.h"
 #include "viewer/document_block.h"
 #include "viewer/viewer.h"
 
 namespace {
-
-struct ScanState {
-  bool found = false;
-  uint16_t scanPos = 0;
-  uint16_t patternIndex = 0;
-  bool notFound = true;
-  uint16_t matchStart = 0;  // found only
-};
-
-// One byte at a time, as the rule is stated.
-ScanState StepByStep(const std::string& pattern, uint16_t startPos) {
-  std::string upper;
-  for (char c : pattern) upper += static_cast<char>(UpperCaseChar(static_cast<uint8_t>(c)));
-  const uint16_t textEnd = viewer.textEnd;
-  const size_t length = upper.size();
-  uint16_t pos = startPos;
-  size_t index = 1;
-  bool notFound = true;
-  uint16_t attemptStart = 0;
-  while (notFound && pos < textEnd) {
-    ++pos;
-    uint8_t b = TextAt(pos);
-    if (b == kLinkMark) {
-      ++pos;
-      while (pos <= textEnd && IsStyleCode(TextAt(pos))) ++pos;
-      while (pos <= textEnd && IsDigitChar(TextAt(pos))) ++pos;
-      if (pos > textEnd) break;
-      b = TextAt(pos);
-    }
-    if (UpperCaseChar(b) == static_cast<uint8_t>(upper[index - 1])) {
-      if (index == 1) attemptStart = pos;
-      ++index;
-      if (index > length) notFound = false;
-    } else if (!IsStyleCode(b) && index > 1) {
-      index = 1;
-      pos = attemptStart;
-    }
-  }
-  return {!notFound, pos, static_cast<uint16_t>(index), notFound,
-          notFound ? uint16_t{0} : attemptStart};
-}
 
 // The characters that a match from `start` to `end` shows: its bytes without
 // the style codes and hidden targets.
@@ -143,13 +103,13 @@ class RandomBodies {
 void ExpectSameScan(SimRun& run, const std::string& doc, const std::string& pattern,
                     uint16_t startPos) {
   SearchPattern = Str(pattern.c_str());
-  ScanState want = StepByStep(pattern, startPos);
+  ScanState want = ScanByteByByte(SearchPattern, startPos);
   bool found = ScanForMatch(startPos);
   SCOPED_TRACE("pattern '" + pattern + "' from " + std::to_string(startPos) + " in a body of " +
                std::to_string(doc.size()) + " bytes");
-  ASSERT_EQ(found, want.found);
-  ASSERT_EQ(viewer.scanPos, want.scanPos);
-  ASSERT_EQ(viewer.patternIndex, want.patternIndex);
+  ASSERT_EQ(found, !want.notFound);
+  ASSERT_EQ(viewer.scanPos, want.pos);
+  ASSERT_EQ(viewer.patternIndex, want.index);
   ASSERT_EQ(viewer.notFound, want.notFound);
   if (!found) return;
   // The highlight shows where the scan thinks the match began.
@@ -161,7 +121,7 @@ void ExpectSameScan(SimRun& run, const std::string& doc, const std::string& patt
       if (run->AttrAt(col, row) == 0x1A) highlighted += static_cast<char>(run->CharAt(col, row));
     }
   }
-  ASSERT_EQ(highlighted, Shown(want.matchStart, want.scanPos));
+  ASSERT_EQ(highlighted, Shown(want.attemptStart, want.pos));
 }
 
 TEST(ScanForMatch, AgreesWithTheStepByStepRuleOnRandomBodies) {

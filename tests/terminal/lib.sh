@@ -170,11 +170,16 @@ make_viewer() {
   python3 "$HERE/document_block.py" patch "$VIEWER" "$1" "$2" || fail "cannot patch the viewer"
 }
 
-# A document file $1: the title line "#$2", then $3 numbered lines.
+# A document file $1: the title line "$4$2" ($4 is p, f or #, the default),
+# then $3 lines "Line N of the test document".
 numbered_document() {
-  local file="$1" title="$2" count="$3" i
+  local file="$1" title="$2" count="$3" kind="${4:-#}" i
   {
-    echo "#$title"
+    echo "$kind$title"
     for ((i = 1; i <= count; i++)); do echo "Line $i of the test document"; done
   } >"$file"
 }
+
+# Waits (up to $1 seconds, 10 by default) for the help bar on the status row:
+# a dialogue, a print run or a question has ended.
+wait_for_help_bar() { wait_for_text '"P"rint, "F"ind' "${1:-10}"; }

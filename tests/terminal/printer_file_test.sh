@@ -6,16 +6,12 @@ export LC_ALL=C.UTF-8
 source "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}/tests/terminal/lib.sh" ||
   { echo "FAIL: cannot read the terminal test helpers"; exit 1; }
 
-{
-  echo "pPrinter file"
-  for ((i = 1; i <= 5; i++)); do echo "Line $i of the printed issue"; done
-} >"$WORK/doc.txt"
+numbered_document "$WORK/doc.txt" "Printer file" 5 p
 make_viewer "$WORK/viewer" "$WORK/doc.txt"
 mkdir "$WORK/spool"
 LP="$WORK/spool/printer.out"
 
-wait_for_help_bar() { wait_for_text '"P"rint, "F"ind' "${1:-10}"; }
-file_has_last_line() { grep -qF "Line 5 of the printed issue" "$LP" 2>/dev/null; }
+file_has_last_line() { grep -qF "Line 5 of the test document" "$LP" 2>/dev/null; }
 
 # P, the page length offered, no pause; then waits for the whole issue in
 # the file and the help bar again.

@@ -10,33 +10,13 @@ the last line is "exit <code>". The last KEY may be "hangup" instead: the
 terminal closes under the viewer, which must end by itself within a few
 seconds ("exit <code>", or "still running" after which it is killed).
 """
-import fcntl
 import os
-import select
-import struct
 import subprocess
 import sys
-import termios
-import time
+
+from pty_viewer import read_until_quiet, start_viewer
 
 KEYS = {"down": b"\x1b[B", "up": b"\x1b[A", "pgdn": b"\x1b[6~", "pgup": b"\x1b[5~"}
-
-
-def read_until_quiet(fd, quiet=0.3, limit=5.0):
-    out = b""
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], quiet)
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
-    return out
 
 
 def main(args):
@@ -46,13 +26,7 @@ def main(args):
         keys = keys[:-1]
     if len(args) < 2 or any(k not in KEYS for k in keys):
         sys.exit("usage: pty_bytes.py VIEWER " + "|".join(KEYS) + "... [hangup]")
-    master, slave = os.openpty()
-    # The size is set before the viewer starts, so that its first look sees it.
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color"}
-    child = subprocess.Popen([args[0]], stdin=slave, stdout=slave, stderr=slave, env=env,
-                             start_new_session=True)
-    os.close(slave)
+    master, child = start_viewer(args[0])
     first = read_until_quiet(master)
     if not first:
         child.kill()

@@ -10,33 +10,13 @@ per setting, its state after the last sequence that touched it: "wheel
 on|off" (DECSET 1007), "titles <pushed - popped>" (the xterm title stack),
 "region reset|set" (the scroll region), "look reset|set" (SGR).
 """
-import fcntl
 import os
 import re
-import select
 import signal
-import struct
 import subprocess
 import sys
-import termios
-import time
 
-
-def read_until_quiet(fd, quiet=0.3, limit=5.0):
-    out = b""
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        ready, _, _ = select.select([fd], [], [], quiet)
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
-    return out
+from pty_viewer import read_until_quiet, start_viewer
 
 
 def wheel_state(out):
@@ -49,12 +29,7 @@ def titles(out):
 
 
 def main(viewer, ending):
-    master, slave = os.openpty()
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm-256color"}
-    child = subprocess.Popen([viewer], stdin=slave, stdout=slave, stderr=slave, env=env,
-                             start_new_session=True)
-    os.close(slave)
+    master, child = start_viewer(viewer)
     out = read_until_quiet(master)
     print("running wheel", wheel_state(out), "titles", titles(out))
     if ending == "stop-cont-esc":

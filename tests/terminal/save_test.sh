@@ -29,9 +29,6 @@ make_viewer "$WORK/issue" "$WORK/document"
 mkdir "$WORK/out"
 OUT="$WORK/out"
 
-# The help bar is back on the status row: the dialogue has ended.
-wait_for_help_bar() { wait_for_text '"P"rint, "F"ind'; }
-
 # P, F and the file name typed into the field (the first key replaces the
 # offered OUTFILE), without Enter.
 start_save() {

@@ -10,7 +10,8 @@
 const char kSimUsage[] =
     "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
     "                  [--printer-status HEX] [--printer FILE] [--dump text|attr|cells]\n"
-    "                  [--png FILE] [--png-dir DIR] [-- WORD...]\n";
+    "                  [--png FILE] [--png-dir DIR] [-- WORD...]\n"
+    "       zine80-sim --help | --version\n";
 
 const char kSimHelp[] =
     "Runs the zine80 viewer on a simulated PC and prints what its screen shows.\n"
@@ -25,6 +26,7 @@ const char kSimHelp[] =
     "  --png FILE            also write the final screen to FILE as a PNG picture\n"
     "  --png-dir DIR         also write each dump of the script to DIR/001.png, 002.png, ...\n"
     "  -- WORD...            the viewer's own command-line words\n"
+    "  --version             print the version\n"
     "\n"
     "Key script tokens, separated by white space:\n"
     "  \"some text\"   each character typed (\\\" types a quote, \\\\ a backslash)\n"
@@ -138,6 +140,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
     }
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (!arg.starts_with("--")) {

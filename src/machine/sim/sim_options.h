@@ -13,14 +13,15 @@ struct SimOptions {
   // Adapter, keys, printer status and file, command tail and dump format;
   // `output` is left for the caller to set.
   SimConfig config;
-  std::string docPath;  // --doc: the document text, byte for byte
-  std::string exePath;  // --exe: a viewer executable that carries a block
-  bool help = false;    // --help: print the usage and stop
-  std::string pngPath;  // --png: the final screen as a picture
-  std::string pngDir;   // --png-dir: each dump of the script as DIR/001.png, ...
+  std::string docPath;   // --doc: the document text, byte for byte
+  std::string exePath;   // --exe: a viewer executable that carries a block
+  bool help = false;     // --help: print the usage and stop
+  bool version = false;  // --version: print the version and stop
+  std::string pngPath;   // --png: the final screen as a picture
+  std::string pngDir;    // --png-dir: each dump of the script as DIR/001.png, ...
 };
 
-// The usage line (with a line end), shown after every error.
+// The usage lines (with a line end), shown after every error.
 extern const char kSimUsage[];
 // What --help prints: the usage, each option and the key script's tokens.
 extern const char kSimHelp[];

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "machine/terminal/terminal_sequences.h"
+#include "machine/write_all.h"
 
 namespace {
 
@@ -26,16 +27,10 @@ volatile sig_atomic_t endSignal = 0;
 int wakePipe[2] = {-1, -1};
 
 // Writes all of `text`, ignoring failures: at the end there is nobody left to
-// tell, and a terminal that went away takes nothing.
+// tell, and a terminal that went away (or takes nothing now) is not waited
+// for. Never called from the signal handler, which only sets flags.
 void WriteQuietly(const char* text) {
-  size_t left = std::strlen(text);
-  while (left > 0) {
-    ssize_t n = write(terminalOut, text, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    left -= static_cast<size_t>(n);
-  }
+  WriteAll(terminalOut, text, std::strlen(text));
 }
 
 void OnSignal(int sig) {

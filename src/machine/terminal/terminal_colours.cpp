@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "machine/digits.h"
 #include "machine/terminal/terminal_sequences.h"
 
 namespace {
@@ -152,11 +153,6 @@ void AppendSgr(std::string& out, bool fromKnown, const CellLook& from, const Cel
 }
 
 void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (count > 0) out += digits[--count];
+  char digits[kDecimalDigitsMax];
+  out.append(digits, static_cast<size_t>(FormatDecimal(n, digits)));
 }

@@ -44,7 +44,8 @@ CellLook LookOf(uint8_t attr, ColourDepth depth, bool blinkEnabled);
 // Bit 7 counts as part of the background: nothing blinks.
 CellLook NoColourLookOf(uint8_t attr, uint8_t textAttr, bool barRow);
 
-// Appends n (0 or more) in decimal, as escape sequences take their numbers.
+// Appends n (0 or more) in decimal, as escape sequences take their numbers:
+// FormatDecimal into a buffer on the stack, then onto `out`.
 void AppendNumber(std::string& out, int n);
 
 // The xterm 256-colour index (16..255: the 6 x 6 x 6 cube and the greys, not
