@@ -123,7 +123,7 @@ bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
         error = "its Unicode table ends early";
         return false;
       }
-      const uint8_t lead = b[at];
+      const uint8_t lead = b.at(at);
       if (lead == 0xFF) {
         ++at;
         break;

@@ -205,6 +205,8 @@ TEST_F(Pictures, CursorRows) {
       {0x26, 7, -1, -1},                // bit 5: off
       {0, 7, 0, 15},                    // a full block
       {4, 7, 8, 15},                    // the lower half
+      {2, 7, 2, 15},                    // from the top third down: kept
+      {5, 7, 12, 14},                   // two lines at the bottom: moved down
       {7, 7, 14, 14},    {0, 3, 0, 3},  // within the top half: kept
       {13, 14, 13, 14},                 // already a 16-line shape
       {0, 31, 0, 15},
