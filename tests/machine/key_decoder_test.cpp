@@ -238,6 +238,11 @@ const std::vector<KeyCase> kKeyCases = {
      "D",
      0x2000},
     {"Ctrl-Alt-D", "\x1b\x04", 0x2000},
+    // Alt + Enter, Backspace and Tab: the BIOS's own words, not Alt-M, Alt-H, Alt-I.
+    {"Alt-Enter", "\x1b\r", 0x1C00},
+    {"Alt-Backspace (DEL)", "\x1b\x7f", 0x0E00},
+    {"Alt-Backspace (BS)", "\x1b\b", 0x0E00},
+    {"Alt-Tab", "\x1b\t", 0xA500},
     {"Alt-1",
      "\x1b"
      "1",

@@ -247,6 +247,15 @@ TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
   image.cursorCol = 3;
   renderer.MarkChanged();
   EXPECT_EQ(Frame(), "\x1b[?25l");
+  // After a repaint (another program may have shown it) the hidden cursor
+  // is hidden again, and a visible one shown again.
+  renderer.Invalidate();
+  EXPECT_EQ(Count(Frame(), "\x1b[?25l"), 1);
+  image.cursorVisible = true;
+  renderer.MarkChanged();
+  EXPECT_EQ(Frame(), "\x1b[25;4H\x1b[?25h");
+  renderer.Invalidate();
+  EXPECT_EQ(Count(Frame(), "\x1b[?25h"), 1);
 }
 
 TEST_F(RendererTest, SwitchingBitSevenRedrawsOnlyTheCellsWithIt) {
