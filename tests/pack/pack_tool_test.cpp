@@ -766,6 +766,9 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{
             "PackStandardInput", "--viewer viewer - -o out.exe < in.txt", 0, "", "", {"out.exe"}},
         StreamCase{"PackToStandardOutput", "--viewer viewer - -o - < in.txt", 0, "", "packed", {}},
+        // A closed standard input: the output's file may get descriptor 0.
+        StreamCase{
+            "StandardInputClosed", "--viewer viewer in.txt -o out.exe <&-", 0, "", "", {"out.exe"}},
         StreamCase{"CheckStandardInput",
                    "--check - < in.txt",
                    0,
