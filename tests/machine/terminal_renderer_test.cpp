@@ -191,6 +191,20 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
+TEST_F(RendererTest, MoreScrollsThanAFrameHoldsRepaintTheScreen) {
+  for (int row = 1; row <= 23; ++row) Put(0, row, "Line " + std::to_string(row), 0x0F);
+  Frame();
+  // Key repeat outran the frames: 26 lines down before the next one.
+  for (int n = 24; n < 24 + 26; ++n) {
+    ScrollCells(1, 23, true);
+    Put(0, 23, "Line " + std::to_string(n), 0x0F);
+  }
+  std::string f = Frame();
+  EXPECT_NE(f.find("\x1b[2J"), std::string::npos) << f;
+  EXPECT_EQ(f.find("\x1b[2;24r"), std::string::npos) << "no scroll region: " << f;
+  for (int n = 27; n < 50; ++n) EXPECT_NE(f.find("Line " + std::to_string(n)), std::string::npos);
+}
+
 TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   // Lines as wide as an issue's, each told apart by its number.
   auto text = [](int line) {
