@@ -103,6 +103,14 @@ TEST_F(RendererTest, OnlyChangedCellsWithOneMovePerRun) {
   EXPECT_EQ(Frame(), "\x1b[7;3Hxy\x1b[36Cz\n\rw\x1b[13;6Hv");
 }
 
+TEST_F(RendererTest, AFrameStartsOnARowInTheLookItLeftOff) {
+  // A change in another look above one in the current look: the rows are
+  // drawn from the second, so that the look is switched once, not twice.
+  Put(10, 2, "a", 0x4F);
+  Put(0, 5, "b", 0x07);
+  EXPECT_EQ(Frame(), "\x1b[6Hb\x1b[3;11H\x1b[97;41ma");
+}
+
 TEST_F(RendererTest, AShortGapOfEqualCellsIsWrittenOver) {
   Put(0, 3, "ab cd", 0x07);
   Frame();
