@@ -337,6 +337,14 @@ TEST_F(TerminalPrinterTest, AFileStandsInForThePrinter) {
   EXPECT_EQ(pc->FileWrite(handle, text, 5), 0);
   EXPECT_EQ(pc->FileClose(handle), 0);
   EXPECT_EQ(ReadWholeFile("printer.out"), "before|Epson") << "a printer adds to what it has";
+  // Opened for reading (a save's check whether the name exists), it holds
+  // no descriptor: closing it closes nothing, not even descriptor 0.
+  if (fcntl(0, F_GETFD) == -1) {
+    ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+  }
+  ASSERT_EQ(pc->FileOpen("lpt1", false, handle, isDevice), 0);
+  EXPECT_EQ(pc->FileClose(handle), 0);
+  EXPECT_NE(fcntl(0, F_GETFD), -1) << "descriptor 0 was closed";
 }
 
 TEST_F(TerminalPrinterTest, NoPrinterIsNotReady) {

@@ -201,6 +201,7 @@ TEST_F(Pictures, CursorRows) {
   } cases[] = {
       {6, 7, 13, 14},                   // the colour adapters' underline cursor
       {12, 13, 14, 15},                 // the monochrome adapter's
+      {0, 8, 2, 10},                    // a shape of the 14-line cell: moved down two
       {14, 0, -1, -1},                  // start below end: hidden
       {0x26, 7, -1, -1},                // bit 5: off
       {0, 7, 0, 15},                    // a full block
