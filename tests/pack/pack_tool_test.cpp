@@ -396,6 +396,17 @@ TEST_F(PackTool, ARawDocumentLandsInTheBlockAndShows) {
       << shown.out;
 }
 
+TEST_F(PackTool, TheBareViewerTellsThatItCarriesNoIssue) {
+  ToolResult shown = RunBuilt("zine80-sim", "--exe " + Quote(Built("zine80-viewer")));
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const std::string title = "zine80: no issue has been packed into this viewer";
+  EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), title + std::string(80 - title.size(), ' '));
+  EXPECT_NE(shown.out.find("\nThis viewer carries no issue yet." + std::string(47, ' ') +
+                           "\nPack one into it with zine80-pack." + std::string(46, ' ') + "\n"),
+            std::string::npos)
+      << shown.out;
+}
+
 TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
   WriteWholeFile("in.txt", "# T\nx\n");
   const mode_t old = umask(077);
