@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/keyboard.h"
 #include "console/screen_cells.h"
 #include "machine/terminal/printer_port.h"
 #include "support/scratch_folder.h"
@@ -185,8 +184,7 @@ TEST_F(TerminalMachineTest, TheConsoleFindsAVga) {
   EXPECT_EQ(videoSegment, kColourSegment);
   EXPECT_EQ(snowCheck, 0);
   EXPECT_TRUE(IsEgaVga());
-  ResetMouse();
-  EXPECT_FALSE(mousePresent);
+  EXPECT_EQ(pc->ReadMemoryWord(0x0000, 0x00CC), 0) << "no mouse driver";
   Registers r;
   r.ax = 0x0800;
   pc->VideoBios(r);
