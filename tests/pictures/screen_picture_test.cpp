@@ -177,6 +177,8 @@ TEST_F(Pictures, MonochromeLooks) {
       {0x4E, true, true, white, black, true, false},
       {0x87, true, true, grey, black, true, false},     // blinking, visible phase
       {0x81, true, false, grey, black, false, false},   // blinking underline, off phase
+      {0x01, true, false, grey, black, true, true},     // no bit 7: no off phase
+      {0x71, false, false, grey, black, true, false},   // another pair, no bit 7
       {0xF0, true, false, black, grey, false, false},   // blinking reverse, off phase
       {0xF0, false, false, black, white, true, false},  // bit 7 as bright background
   };
