@@ -520,8 +520,11 @@ TEST(TerminalColours, Nearest256UsesTheCubeAndTheGreys) {
     int index;
   };
   const std::vector<Case> cases = {
-      {0x000000, 16},  {0xFFFFFF, 231}, {0x0000AA, 19},  {0xAA5500, 130},
-      {0x555555, 240}, {0xAAAAAA, 248}, {0xFF5555, 203}, {0x55FFFF, 87},
+      // The sixteen colours of the PC, the only ones the renderer asks for.
+      {0x000000, 16},  {0x0000AA, 19},  {0x00AA00, 34},  {0x00AAAA, 37},
+      {0xAA0000, 124}, {0xAA00AA, 127}, {0xAA5500, 130}, {0xAAAAAA, 248},
+      {0x555555, 240}, {0x5555FF, 63},  {0x55FF55, 83},  {0x55FFFF, 87},
+      {0xFF5555, 203}, {0xFF55FF, 207}, {0xFFFF55, 227}, {0xFFFFFF, 231},
   };
   for (const Case& c : cases) EXPECT_EQ(Nearest256(c.rgb), c.index) << std::hex << c.rgb;
 }

@@ -220,6 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"HeaderWithoutCr", "#a title and nothing else", -1,
                                "header line (first byte '#') has no CR"},
                     DamageCase{"SevenThousandLines", ShortLines(6999) + "x", -1,
+                               "it has 7000 lines, more than 6999"},
+                    // Without a header, the first line may be empty.
+                    DamageCase{"SevenThousandLinesFromAnEmptyOne",
+                               "\r" + ShortLines(6998).substr(2) + "x", -1,
                                "it has 7000 lines, more than 6999"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
