@@ -111,6 +111,18 @@ TEST_F(RendererTest, AFrameStartsOnARowInTheLookItLeftOff) {
   EXPECT_EQ(Frame(), "\x1b[6Hb\x1b[3;11H\x1b[97;41ma");
 }
 
+TEST_F(RendererTest, OnlyTheTextRowsChooseTheEraseLook) {
+  // The text rows' cells half in 1Fh, half in 07h: a tie, which goes to the
+  // lower attribute. The bars, all 1Fh, take no part, not even one cell.
+  for (int row = 1; row <= 11; ++row) Put(0, row, std::string(80, ' '), 0x1F);
+  Put(0, 12, std::string(40, ' '), 0x1F);
+  Put(0, 0, std::string(80, ' '), 0x1F);
+  Put(0, 24, std::string(80, ' '), 0x1F);
+  renderer.Invalidate();
+  const std::string f = Frame();
+  EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
+}
+
 TEST_F(RendererTest, AShortGapOfEqualCellsIsWrittenOver) {
   Put(0, 3, "ab cd", 0x07);
   Frame();
