@@ -241,6 +241,13 @@ TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   EXPECT_EQ(Count(f, "#"), 22) << f;
   EXPECT_EQ(f.find(text(23)), std::string::npos) << f;
   EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
+  // Fewer than half the rows changed: drawn in place even where they moved.
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row), 0x0F);
+  Frame();
+  for (int row = 1; row <= 11; ++row) Put(0, row, text(row + 1), 0x0F);
+  f = Frame();
+  EXPECT_EQ(f.find("\x1b[2;"), std::string::npos) << "no scroll region: " << f;
+  EXPECT_EQ(Count(f, "#"), 11) << f;
   // A page that keeps no row is painted over in place: a line feed between
   // rows at most, no reverse index.
   for (int row = 1; row <= 23; ++row) Put(0, row, text(row + 100), 0x0F);
