@@ -27,6 +27,7 @@
   let firstScreenMs = null, keyAtMs = null;
   const repaintsMs = [];  // key event to the new picture on the canvas, for make bench
   let audio = null;
+  let bells = 0;  // rung so far, heard or not (for the page's tests)
   let prnUrl = null;
   const rows = [];
 
@@ -159,6 +160,7 @@
   // --- Sound, files, printing ------------------------------------------------
 
   function bell() {
+    ++bells;
     if (!audio) return;  // browsers allow sound only after a key or a click
     const tone = audio.createOscillator(), gain = audio.createGain();
     tone.type = 'square';
@@ -394,6 +396,7 @@
       },
       cells: () => (pc ? Array.from(cellsView()) : null),
       ended: () => ended,
+      bells: () => bells,
       // Waiting for a key with none queued, or ended.
       idle: () => ended || waitingForKey,
       // What make bench reads: milliseconds from the page's start to its

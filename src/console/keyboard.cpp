@@ -4,7 +4,6 @@
 #include "machine/machine.h"
 
 bool extendedKey = false;
-bool mousePresent = false;
 
 uint8_t ReadKeyCode() {
   uint8_t c = ReadRawKey();
@@ -19,12 +18,10 @@ uint8_t ReadKeyCode() {
 
 void ResetMouse() {
   // The offset half of interrupt vector 33h; 0 means no driver is installed.
-  if (machine->ReadMemoryWord(0x0000, 0x00CC) == 0) {
-    mousePresent = false;
-    return;
-  }
+  // The reset hides the driver's pointer; the viewer takes no mouse input,
+  // so the status it answers is not kept.
+  if (machine->ReadMemoryWord(0x0000, 0x00CC) == 0) return;
   Registers r;
   r.ax = 0x0000;  // reset driver and read status
   machine->MouseDriver(r);
-  mousePresent = r.ax != 0;
 }

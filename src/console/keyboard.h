@@ -6,7 +6,6 @@
 // Set by every ReadKeyCode: the key just read was an extended key, and its
 // code is the scan code.
 extern bool extendedKey;
-extern bool mousePresent;
 
 uint8_t ReadKeyCode();
 void ResetMouse();

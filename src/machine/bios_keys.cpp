@@ -58,8 +58,6 @@ uint16_t BiosWordForChar(uint8_t ascii) {
       return Word(15, 9);  // Tab
     case 13:
       return Word(28, 13);  // Enter
-    case 10:
-      return Word(36, 10);  // Ctrl-J
     case 27:
       return Word(1, 27);  // Esc
     case 127:

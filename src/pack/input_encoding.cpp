@@ -94,6 +94,8 @@ bool ConvertToUtf8(const std::vector<uint8_t>& bytes, const std::string& name, s
     utf8 = Cp437ToUtf8Text(bytes);
     return true;
   }
+  // The name passed EncodingKnown as an option: this fails only when the
+  // system lacks the memory or descriptors for a converter.
   iconv_t cd = iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     fault = {1, 0, false, UnknownEncodingAdvice(name)};

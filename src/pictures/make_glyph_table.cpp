@@ -123,7 +123,7 @@ bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
         error = "its Unicode table ends early";
         return false;
       }
-      const uint8_t lead = b[at];
+      const uint8_t lead = b.at(at);
       if (lead == 0xFF) {
         ++at;
         break;
@@ -139,7 +139,7 @@ bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
         return false;
       }
       uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k) c = c << 6 | (b[at + k] & 0x3F);
+      for (int k = 1; k <= extra; ++k) c = c << 6 | (b.at(at + k) & 0x3F);
       at += 1 + extra;
       if (!inSequence) font.codes[g].push_back(c);
     }

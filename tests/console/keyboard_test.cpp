@@ -69,8 +69,6 @@ TEST(ReadRawKeyTest, ExtendedKeyComesAsZeroThenScanAndKeyPressedSeesTheScan) {
 struct MouseCase {
   const char* name;
   uint16_t vectorOffset;
-  uint16_t resetAx;
-  bool present;
   std::vector<std::string> record;
 };
 void PrintTo(const MouseCase& c, std::ostream* os) {
@@ -83,31 +81,23 @@ TEST_P(ResetMouseTest, ReadsTheVectorAndResetsOnlyAnInstalledDriver) {
   const MouseCase& c = GetParam();
   SimConfig config;
   config.mouseVector = c.vectorOffset;
-  config.mouseResetAx = c.resetAx;
+  config.mouseResetAx = 0xFFFF;
   SimRun run = StartedConsole(config);
-  mousePresent = !c.present;
   run->RunPart([] { ResetMouse(); });
-  EXPECT_EQ(mousePresent, c.present);
   ExpectEntries(Entries(run, {"mem", "int33"}), c.record);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, ResetMouseTest,
-    testing::Values(
-        MouseCase{"NoVector", 0x0000, 0xFFFF, false, {"mem 0000:00CC 0000"}},
-        MouseCase{
-            "DriverAnswersZero", 0x1234, 0x0000, false, {"mem 0000:00CC 1234", "int33 ax=0000"}},
-        MouseCase{
-            "DriverAnswersFFFF", 0x1234, 0xFFFF, true, {"mem 0000:00CC 1234", "int33 ax=0000"}},
-        MouseCase{
-            "DriverAnswersOne", 0x0001, 0x0001, true, {"mem 0000:00CC 0001", "int33 ax=0000"}}),
+    testing::Values(MouseCase{"NoVector", 0x0000, {"mem 0000:00CC 0000"}},
+                    MouseCase{"Driver", 0x1234, {"mem 0000:00CC 1234", "int33 ax=0000"}},
+                    MouseCase{
+                        "DriverAtOffsetOne", 0x0001, {"mem 0000:00CC 0001", "int33 ax=0000"}}),
     [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 TEST(ResetMouseDefault, TheDefaultPcHasNoMouseDriver) {
   SimRun run = StartedConsole(SimConfig{});
-  mousePresent = true;
   run->RunPart([] { ResetMouse(); });
-  EXPECT_FALSE(mousePresent);
   ExpectEntries(Entries(run, {"mem", "int33"}), {"mem 0000:00CC 0000"});
 }
 

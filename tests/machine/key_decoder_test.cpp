@@ -238,6 +238,11 @@ const std::vector<KeyCase> kKeyCases = {
      "D",
      0x2000},
     {"Ctrl-Alt-D", "\x1b\x04", 0x2000},
+    // Alt + Enter, Backspace and Tab: the BIOS's own words, not Alt-M, Alt-H, Alt-I.
+    {"Alt-Enter", "\x1b\r", 0x1C00},
+    {"Alt-Backspace (DEL)", "\x1b\x7f", 0x0E00},
+    {"Alt-Backspace (BS)", "\x1b\b", 0x0E00},
+    {"Alt-Tab", "\x1b\t", 0xA500},
     {"Alt-1",
      "\x1b"
      "1",
@@ -334,6 +339,10 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"an unknown rxvt form", "\x1b[9$", {}},
       {"a CSI with intermediates", "\x1b[1 q", {}},
       {"a CSI broken by a control byte", "\x1b[5\r", {0x1C0D}},
+      {"a CSI broken by the control byte below the intermediates",
+       "\x1b[1\x1f"
+       "A",
+       {0x0C1F, 0x1E41}},
       {"a CSI broken by the next sequence", "\x1b[5\x1b[B", {0x5000}},
       {"a runaway sequence", "\x1b[" + std::string(40, '1') + "ab", {0x3062}},
       {"a character outside the code page", "\xe2\x82\xac", {}},

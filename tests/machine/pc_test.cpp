@@ -163,6 +163,9 @@ TEST_P(PcModeSet, ClearsTheScreenHomesTheCursorAndBlinksAgain) {
   TestPc pc(config);
   EXPECT_EQ(pc.VideoMode(), c.mode) << "at power-on";
   EXPECT_EQ(pc.AttrAt(80, 25), 0x5A) << "at power-on";
+  // The cursor's lines at power-on are those of the mode set.
+  EXPECT_EQ(pc.CursorStart(), c.cursorStart) << "at power-on";
+  EXPECT_EQ(pc.CursorEnd(), c.cursorEnd) << "at power-on";
   pc.StoreVideoWord(c.segment, 0, 0x1F41);
   pc.Call(0x0200, 0, 0, 0x0A0A);
   pc.Call(0x0100, 0, 0x2000);

@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"Unknown", {"--colour", "3"}, "unknown option '--colour'"},
         BadCase{"UnknownWithEquals", {"--colour=3"}, "unknown option '--colour'"},
+        BadCase{"UnknownLast", {"--colour"}, "unknown option '--colour'"},
         BadCase{
             "StrayWord", {"19"}, "unexpected argument '19'; the viewer's own words go after --"},
         BadCase{"MissingValue", {"--adapter", "cga", "--doc"}, "option --doc needs a value"},

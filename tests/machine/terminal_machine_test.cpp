@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/keyboard.h"
 #include "console/screen_cells.h"
 #include "machine/terminal/printer_port.h"
 #include "support/scratch_folder.h"
@@ -185,8 +184,7 @@ TEST_F(TerminalMachineTest, TheConsoleFindsAVga) {
   EXPECT_EQ(videoSegment, kColourSegment);
   EXPECT_EQ(snowCheck, 0);
   EXPECT_TRUE(IsEgaVga());
-  ResetMouse();
-  EXPECT_FALSE(mousePresent);
+  EXPECT_EQ(pc->ReadMemoryWord(0x0000, 0x00CC), 0) << "no mouse driver";
   Registers r;
   r.ax = 0x0800;
   pc->VideoBios(r);
@@ -337,6 +335,14 @@ TEST_F(TerminalPrinterTest, AFileStandsInForThePrinter) {
   EXPECT_EQ(pc->FileWrite(handle, text, 5), 0);
   EXPECT_EQ(pc->FileClose(handle), 0);
   EXPECT_EQ(ReadWholeFile("printer.out"), "before|Epson") << "a printer adds to what it has";
+  // Opened for reading (a save's check whether the name exists), it holds
+  // no descriptor: closing it closes nothing, not even descriptor 0.
+  if (fcntl(0, F_GETFD) == -1) {
+    ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+  }
+  ASSERT_EQ(pc->FileOpen("lpt1", false, handle, isDevice), 0);
+  EXPECT_EQ(pc->FileClose(handle), 0);
+  EXPECT_NE(fcntl(0, F_GETFD), -1) << "descriptor 0 was closed";
 }
 
 TEST_F(TerminalPrinterTest, NoPrinterIsNotReady) {

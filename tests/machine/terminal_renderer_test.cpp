@@ -101,6 +101,26 @@ TEST_F(RendererTest, OnlyChangedCellsWithOneMovePerRun) {
   EXPECT_EQ(Frame(), "\x1b[7;3Hxy\x1b[36Cz\n\rw\x1b[13;6Hv");
 }
 
+TEST_F(RendererTest, AFrameStartsOnARowInTheLookItLeftOff) {
+  // A change in another look above one in the current look: the rows are
+  // drawn from the second, so that the look is switched once, not twice.
+  Put(10, 2, "a", 0x4F);
+  Put(0, 5, "b", 0x07);
+  EXPECT_EQ(Frame(), "\x1b[6Hb\x1b[3;11H\x1b[97;41ma");
+}
+
+TEST_F(RendererTest, OnlyTheTextRowsChooseTheEraseLook) {
+  // The text rows' cells half in 1Fh, half in 07h: a tie, which goes to the
+  // lower attribute. The bars, all 1Fh, take no part, not even one cell.
+  for (int row = 1; row <= 11; ++row) Put(0, row, std::string(80, ' '), 0x1F);
+  Put(0, 12, std::string(40, ' '), 0x1F);
+  Put(0, 0, std::string(80, ' '), 0x1F);
+  Put(0, 24, std::string(80, ' '), 0x1F);
+  renderer.Invalidate();
+  const std::string f = Frame();
+  EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
+}
+
 TEST_F(RendererTest, AShortGapOfEqualCellsIsWrittenOver) {
   Put(0, 3, "ab cd", 0x07);
   Frame();
@@ -189,6 +209,20 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
+TEST_F(RendererTest, MoreScrollsThanAFrameHoldsRepaintTheScreen) {
+  for (int row = 1; row <= 23; ++row) Put(0, row, "Line " + std::to_string(row), 0x0F);
+  Frame();
+  // Key repeat outran the frames: 26 lines down before the next one.
+  for (int n = 24; n < 24 + 26; ++n) {
+    ScrollCells(1, 23, true);
+    Put(0, 23, "Line " + std::to_string(n), 0x0F);
+  }
+  std::string f = Frame();
+  EXPECT_NE(f.find("\x1b[2J"), std::string::npos) << f;
+  EXPECT_EQ(f.find("\x1b[2;24r"), std::string::npos) << "no scroll region: " << f;
+  for (int n = 27; n < 50; ++n) EXPECT_NE(f.find("Line " + std::to_string(n)), std::string::npos);
+}
+
 TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   // Lines as wide as an issue's, each told apart by its number.
   auto text = [](int line) {
@@ -205,6 +239,13 @@ TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   EXPECT_EQ(Count(f, "#"), 22) << f;
   EXPECT_EQ(f.find(text(23)), std::string::npos) << f;
   EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
+  // Fewer than half the rows changed: drawn in place even where they moved.
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row), 0x0F);
+  Frame();
+  for (int row = 1; row <= 11; ++row) Put(0, row, text(row + 1), 0x0F);
+  f = Frame();
+  EXPECT_EQ(f.find("\x1b[2;"), std::string::npos) << "no scroll region: " << f;
+  EXPECT_EQ(Count(f, "#"), 11) << f;
   // A page that keeps no row is painted over in place: a line feed between
   // rows at most, no reverse index.
   for (int row = 1; row <= 23; ++row) Put(0, row, text(row + 100), 0x0F);
@@ -245,6 +286,15 @@ TEST_F(RendererTest, TheCursorShowsWhereItIsOnlyWhileVisible) {
   image.cursorCol = 3;
   renderer.MarkChanged();
   EXPECT_EQ(Frame(), "\x1b[?25l");
+  // After a repaint (another program may have shown it) the hidden cursor
+  // is hidden again, and a visible one shown again.
+  renderer.Invalidate();
+  EXPECT_EQ(Count(Frame(), "\x1b[?25l"), 1);
+  image.cursorVisible = true;
+  renderer.MarkChanged();
+  EXPECT_EQ(Frame(), "\x1b[25;4H\x1b[?25h");
+  renderer.Invalidate();
+  EXPECT_EQ(Count(Frame(), "\x1b[?25h"), 1);
 }
 
 TEST_F(RendererTest, SwitchingBitSevenRedrawsOnlyTheCellsWithIt) {
@@ -481,8 +531,11 @@ TEST(TerminalColours, Nearest256UsesTheCubeAndTheGreys) {
     int index;
   };
   const std::vector<Case> cases = {
-      {0x000000, 16},  {0xFFFFFF, 231}, {0x0000AA, 19},  {0xAA5500, 130},
-      {0x555555, 240}, {0xAAAAAA, 248}, {0xFF5555, 203}, {0x55FFFF, 87},
+      // The sixteen colours of the PC, the only ones the renderer asks for.
+      {0x000000, 16},  {0x0000AA, 19},  {0x00AA00, 34},  {0x00AAAA, 37},
+      {0xAA0000, 124}, {0xAA00AA, 127}, {0xAA5500, 130}, {0xAAAAAA, 248},
+      {0x555555, 240}, {0x5555FF, 63},  {0x55FF55, 83},  {0x55FFFF, 87},
+      {0xFF5555, 203}, {0xFF55FF, 207}, {0xFFFF55, 227}, {0xFFFFFF, 231},
   };
   for (const Case& c : cases) EXPECT_EQ(Nearest256(c.rgb), c.index) << std::hex << c.rgb;
 }

@@ -31,8 +31,8 @@ std::vector<uint8_t> Description(bool wideNumbers, int flags, bool bce, std::vec
   for (int i = 0; i < flags; ++i) out.push_back(i == 28 && bce ? 1 : 0);
   if (out.size() % 2) out.push_back(0);
   for (int n : numbers) {
-    put16(n);
-    if (wideNumbers) put16(n < 0 ? 0xFFFF : 0);
+    put16(n & 0xFFFF);
+    if (wideNumbers) put16((n >> 16) & 0xFFFF);
   }
   return out;
 }
@@ -46,11 +46,14 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
     bool known, bce;
     int colours;
   };
+  std::vector<int> direct = numbers;
+  direct[13] = 0x1000000;  // a direct-colour terminal's count
   std::vector<uint8_t> cut = Description(false, 29, true, numbers);
   cut.resize(cut.size() - 3);
   const Case cases[] = {
       {"16-bit numbers", Description(false, 29, true, numbers), true, true, 256},
       {"32-bit numbers", Description(true, 38, true, numbers), true, true, 256},
+      {"32-bit numbers, direct colour", Description(true, 38, true, direct), true, true, 0x1000000},
       {"no bce", Description(false, 38, false, numbers), true, false, 256},
       {"too few flags for bce, no colours", Description(false, 20, true, {80, 8}), true, false, 0},
       {"cut short", cut, false, false, 0},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pack/executable_block.h"
+#include "pack/html_edition.h"
 #include "pack/pack_command.h"
 #include "pack/source_format.h"
 #include "support/run_program.h"
@@ -391,6 +392,17 @@ TEST_F(PackTool, ARawDocumentLandsInTheBlockAndShows) {
       << shown.out;
 }
 
+TEST_F(PackTool, TheBareViewerTellsThatItCarriesNoIssue) {
+  ToolResult shown = RunBuilt("zine80-sim", "--exe " + Quote(Built("zine80-viewer")));
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const std::string title = "zine80: no issue has been packed into this viewer";
+  EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), title + std::string(80 - title.size(), ' '));
+  EXPECT_NE(shown.out.find("\nThis viewer carries no issue yet." + std::string(47, ' ') +
+                           "\nPack one into it with zine80-pack." + std::string(46, ' ') + "\n"),
+            std::string::npos)
+      << shown.out;
+}
+
 TEST_F(PackTool, TheOutputIsAProgramWhateverTheUmask) {
   WriteWholeFile("in.txt", "# T\nx\n");
   const mode_t old = umask(077);
@@ -762,6 +774,9 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{
             "PackStandardInput", "--viewer viewer - -o out.exe < in.txt", 0, "", "", {"out.exe"}},
         StreamCase{"PackToStandardOutput", "--viewer viewer - -o - < in.txt", 0, "", "packed", {}},
+        // A closed standard input: the output's file may get descriptor 0.
+        StreamCase{
+            "StandardInputClosed", "--viewer viewer in.txt -o out.exe <&-", 0, "", "", {"out.exe"}},
         StreamCase{"CheckStandardInput",
                    "--check - < in.txt",
                    0,
@@ -913,6 +928,62 @@ TEST(BuiltViewers, CarryExactlyOneMarker) {
     const std::vector<uint8_t> image = FileBytes(Built(name));
     ASSERT_FALSE(image.empty()) << name;
     EXPECT_EQ(FindMarkers(image.data(), image.size()).size(), 1u) << name;
+  }
+}
+
+// The web edition's WebAssembly as base64 inside the page: every length's
+// last group (one, two or three bytes), with and without padding.
+std::vector<uint8_t> PageWith(const std::string& text) {
+  const std::string page =
+      "<!doctype html><p>x</p><script id=\"zine80-wasm\" type=\"application/octet-stream\">" +
+      text + "</script><script>run()</script>";
+  return std::vector<uint8_t>(page.begin(), page.end());
+}
+
+TEST(PageWasm, DecodesEveryLastGroupAndWritesItBack) {
+  const struct {
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"},
+      {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"},
+      {"Zm8", "fo"},
+      {"Zm9v\nYmE=\n", "fooba"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> wasm;
+    std::string error;
+    ASSERT_TRUE(ReadPageWasm(PageWith(c.text), wasm, error)) << c.text << ": " << error;
+    EXPECT_EQ(std::string(wasm.begin(), wasm.end()), c.bytes) << c.text;
+    // Written into a page with other bytes, read back the same.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(ReadPageWasm(WritePageWasm(PageWith("QUJD"), wasm), again, error)) << error;
+    EXPECT_EQ(again, wasm) << c.text;
+  }
+  const std::vector<uint8_t> written =
+      WritePageWasm(PageWith("QUJD"), std::vector<uint8_t>{'f', 'o'});
+  EXPECT_EQ(written, PageWith("Zm8="));
+}
+
+TEST(PageWasm, RefusesDamagedText) {
+  const struct {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"Z", "its base64 text is cut off"},     {"Zg=", "its base64 text is cut off"},
+      {"Zm9vZ", "its base64 text is cut off"}, {"Zg==Zg==", "a byte that is not base64"},
+      {"Zm*v", "a byte that is not base64"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> wasm;
+    std::string error;
+    EXPECT_FALSE(ReadPageWasm(PageWith(c.text), wasm, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
   }
 }
 

@@ -171,6 +171,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "U+0007 cannot stand in the source; write its byte as {#7}"},
         FaultCase{"LoneCarriageReturn", "a\rb", 1, 2, "no line feed follows"}));
 
+TEST(SourceMarks, TheBlocksOfMarksAndTheirNeighbours) {
+  // At the start of a line a mark has no letter to go on; a character just
+  // outside the blocks is an ordinary character without a byte.
+  auto utf8 = [](uint32_t cp) {
+    std::string s;
+    if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | cp >> 6);
+    } else {
+      s += static_cast<char>(0xE0 | cp >> 12);
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+  };
+  const struct {
+    uint32_t cp;
+    bool mark;
+  } cases[] = {
+      {0x02FF, false}, {0x0300, true},  {0x036F, true},  {0x0370, false}, {0x1AAF, false},
+      {0x1AB0, true},  {0x1AFF, true},  {0x1B00, false}, {0x1DBF, false}, {0x1DC0, true},
+      {0x1DFF, true},  {0x1E00, false}, {0x20CF, false}, {0x20D0, true},  {0x20FF, true},
+      {0x2100, false}, {0xFE1F, false}, {0xFE20, true},  {0xFE2F, true},  {0xFE30, false},
+  };
+  for (const auto& c : cases) {
+    ParsedSource p = ParseSource(utf8(c.cp));
+    ASSERT_EQ(p.diagnostics.size(), 1u) << std::hex << c.cp << Faults(p);
+    EXPECT_EQ(p.diagnostics[0].text.find("follows no letter") != std::string::npos, c.mark)
+        << std::hex << c.cp << ": " << p.diagnostics[0].text;
+  }
+}
+
 TEST(SourceAscii, TypographicCharactersBecomeAscii) {
   ParsedSource p = ParseSource("“a” ‘b’ c–d—e… 5€ ™", SourceOptions{true});
   EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);

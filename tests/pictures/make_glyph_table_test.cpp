@@ -127,6 +127,10 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
   noTable[2] = 0x00;
   WriteWholeFile("no-table.psf", noTable);
   WriteWholeFile("cut.psf", Psf1().substr(0, 4 + 256 * 16 + 100));
+  const std::string psf2 = Psf2();
+  WriteWholeFile("cut2.psf", psf2.substr(0, psf2.size() - 1));
+  // Inside the first glyph's character (C2h A0h, a no-break space).
+  WriteWholeFile("cut3.psf", psf2.substr(0, 32 + 256 * 16 + 1));
   WriteWholeFile("text.psf", "not a font at all");
   const struct {
     const char* font;
@@ -137,6 +141,8 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
       {"wide.psf", "9 x 16, not 8 x 16"},
       {"no-table.psf", "no Unicode table"},
       {"cut.psf", "Unicode table ends early"},
+      {"cut2.psf", "Unicode table ends early"},  // before the last glyph's FFh
+      {"cut3.psf", "Unicode table ends early"},
       {"text.psf", "not a PSF console font"},
       {"missing.psf.gz", "cannot read it"},
   };

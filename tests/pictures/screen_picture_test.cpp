@@ -177,6 +177,8 @@ TEST_F(Pictures, MonochromeLooks) {
       {0x4E, true, true, white, black, true, false},
       {0x87, true, true, grey, black, true, false},     // blinking, visible phase
       {0x81, true, false, grey, black, false, false},   // blinking underline, off phase
+      {0x01, true, false, grey, black, true, true},     // no bit 7: no off phase
+      {0x71, false, false, grey, black, true, false},   // another pair, no bit 7
       {0xF0, true, false, black, grey, false, false},   // blinking reverse, off phase
       {0xF0, false, false, black, white, true, false},  // bit 7 as bright background
   };
@@ -201,10 +203,13 @@ TEST_F(Pictures, CursorRows) {
   } cases[] = {
       {6, 7, 13, 14},                   // the colour adapters' underline cursor
       {12, 13, 14, 15},                 // the monochrome adapter's
+      {0, 8, 2, 10},                    // a shape of the 14-line cell: moved down two
       {14, 0, -1, -1},                  // start below end: hidden
       {0x26, 7, -1, -1},                // bit 5: off
       {0, 7, 0, 15},                    // a full block
       {4, 7, 8, 15},                    // the lower half
+      {2, 7, 2, 15},                    // from the top third down: kept
+      {5, 7, 12, 14},                   // two lines at the bottom: moved down
       {7, 7, 14, 14},    {0, 3, 0, 3},  // within the top half: kept
       {13, 14, 13, 14},                 // already a 16-line shape
       {0, 31, 0, 15},

@@ -220,8 +220,22 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"HeaderWithoutCr", "#a title and nothing else", -1,
                                "header line (first byte '#') has no CR"},
                     DamageCase{"SevenThousandLines", ShortLines(6999) + "x", -1,
+                               "it has 7000 lines, more than 6999"},
+                    // Without a header, the first line may be empty.
+                    DamageCase{"SevenThousandLinesFromAnEmptyOne",
+                               "\r" + ShortLines(6998).substr(2) + "x", -1,
                                "it has 7000 lines, more than 6999"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(StartUp, ResetsAnInstalledMouseDriverOnce) {
+  LoadDocument(NumberedLines(40, "pTitle\r"));
+  SimConfig config;
+  config.mouseVector = 0x1234;
+  config.record = true;
+  SimRun run = StartViewer(config);
+  const std::vector<std::string>& log = run->Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "int33 ax=0000"), 1);
+}
 
 TEST(DamagedBlockLimits, SixThousandNineHundredNinetyNineLinesAreShown) {
   std::string text = ShortLines(6999);

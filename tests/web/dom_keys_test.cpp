@@ -63,9 +63,13 @@ constexpr DomCase kCases[] = {
     {"!", kShift, 0x0221},
     {"}", kShift, 0x1B7D},
     {"~", kShift, 0x297E},
-    {"\xC3\xA9", kNone, 0x0082},              // e acute
-    {"\xE2\x82\xAC", kNone, kLeftToBrowser},  // the euro sign has no byte
-    {"@", kAltGr, 0x0340},                    // AltGr+Q on a German keyboard
+    {"\xC3\xA9", kNone, 0x0082},                  // e acute
+    {"\xE2\x82\xAC", kNone, kLeftToBrowser},      // the euro sign has no byte
+    {"\xCE\xB2", kNone, 0x00E1},                  // beta, two bytes
+    {"\xE2\x95\x94", kNone, 0x00C9},              // a double box corner, three
+    {"\xF0\x9F\x98\x80", kNone, kLeftToBrowser},  // four bytes, no byte of the page
+    {"\xC3\xA9!", kNone, kLeftToBrowser},         // more than one character
+    {"@", kAltGr, 0x0340},                        // AltGr+Q on a German keyboard
     // Browser shortcuts and keys the viewer does not use.
     {"p", kCtrl, kLeftToBrowser},
     {"f", kCtrl, kLeftToBrowser},

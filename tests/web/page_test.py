@@ -377,6 +377,8 @@ def save_tests(b, workdir):
             got = open(path, "rb").read() if os.path.exists(path) else None
             check(got == want, f"{label}: the download holds {len(got or b'')} bytes, "
                   f"the simulator wrote {len(want)}, and they must be equal")
+            # A good save rings no bell (the disk-full report would).
+            check(b.evaluate("window.zine80Test.bells()") == 0, f"{label}: a bell rang")
         else:
             b.pump(0.3)
             check(os.listdir(b.downloads) == [], f"{label}: nothing is downloaded")

@@ -44,8 +44,9 @@ bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value <= max;
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(text.data(), last, value);
+  return ec == std::errc() && end == last && value <= max;
 }
 
 std::string Where(std::string_view token, size_t at) {

@@ -30,9 +30,9 @@ namespace {
 bool MayCreate(const std::string& path) {
   if (path.rfind("/dev/", 0) == 0) return false;
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
+  // With its slash, so that "/name" looks at "/" and a file in its place is
+  // not a folder.
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   struct stat st;
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          access(folder.c_str(), W_OK | X_OK) == 0;

@@ -70,6 +70,7 @@ uint8_t TextAttribute(const uint8_t* cells) {
 
 TerminalRenderer::TerminalRenderer(ColourDepth depth, bool backColourErase, Sink sink)
     : depth_(depth), backColourErase_(backColourErase), sink_(std::move(sink)) {
+  Invalidate();
   ForgetCells(kUnknown);
   for (int attr = 0; attr < 256; ++attr) {
     for (int blink = 0; blink < 2; ++blink) {

@@ -145,30 +145,32 @@ class TerminalRenderer {
   bool fullWidth_ = true;              // the screen's rows reach the terminal's right edge
   bool fillsTerminal_ = true;          // and its rows are all the terminal's rows
 
-  bool repaint_ = true;  // clear the terminal and send every cell
-  bool dirty_ = true;
+  // What Invalidate sets (the constructor calls it): nothing of the terminal
+  // is known before the first frame.
+  bool repaint_;  // clear the terminal and send every cell
+  bool dirty_;
   bool bell_ = false;
   Scroll scrolls_[kMaxPendingScrolls];  // waiting for the next frame, in order
-  int scrollCount_ = 0;
+  int scrollCount_;
   uint32_t shown_[kScreenCols * kScreenRows];  // char | attr << 8, or one of the k values
   bool blink_ = true;                          // bit 7's meaning in the frame being drawn
   bool blinkShown_ = true;                     // ...and in the shown cells
   uint8_t textAttr_ = 0x07;                    // without colours: the text's attribute
   // The terminal's cursor and attributes as the frames so far left them.
-  bool cursorKnown_ = false;
+  bool cursorKnown_;
   int cursorCol_ = 0, cursorRow_ = 0;  // screen coordinates
-  int cursorVisible_ = -1;             // -1 unknown, 0 hidden, 1 shown
-  bool lookKnown_ = false;
+  int cursorVisible_;                  // -1 unknown, 0 hidden, 1 shown
+  bool lookKnown_;
   CellLook look_;
   // The cursor and look that the terminal keeps saved (DECSC): where the
   // bottom row was last written, so that a frame comes back there in two
   // bytes instead of a cursor position and a switch of look.
-  bool savedKnown_ = false;
+  bool savedKnown_;
   int savedCol_ = 0, savedRow_ = 0;
   CellLook savedLook_;
-  bool regionKnown_ = false;  // the scroll region, 0-based terminal rows
+  bool regionKnown_;  // the scroll region, 0-based terminal rows
   int regionTop_ = 0, regionBottom_ = kScreenRows - 1;
-  bool titleKnown_ = false;  // the window title is titleSent_
+  bool titleKnown_;  // the window title is titleSent_
   std::string titleSent_;
   std::string frame_;
 };

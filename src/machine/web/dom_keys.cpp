@@ -2,6 +2,7 @@
 
 #include "machine/bios_keys.h"
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace {
 
@@ -52,25 +53,6 @@ constexpr DomKey kDomKeys[] = {
     {"D", kDomAlt | kDomShift, 0x2000},
 };
 
-// The one code point of `text` (UTF-8), or -1 when it holds anything else.
-int32_t OnlyCodePoint(std::string_view text) {
-  if (text.empty()) return -1;
-  const auto b0 = static_cast<uint8_t>(text[0]);
-  size_t length = b0 < 0x80         ? 1
-                  : (b0 >> 5) == 6  ? 2
-                  : (b0 >> 4) == 14 ? 3
-                  : (b0 >> 3) == 30 ? 4
-                                    : 0;
-  if (length == 0 || text.size() != length) return -1;
-  int32_t cp = length == 1 ? b0 : b0 & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<uint8_t>(text[i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp;
-}
-
 }  // namespace
 
 bool BiosWordForDomKey(std::string_view key, int modifiers, uint16_t& word) {
@@ -85,9 +67,11 @@ bool BiosWordForDomKey(std::string_view key, int modifiers, uint16_t& word) {
   const bool altGr = (modifiers & (kDomCtrl | kDomAlt)) == (kDomCtrl | kDomAlt);
   if (modifiers & kDomMeta) return false;
   if ((modifiers & (kDomCtrl | kDomAlt)) != 0 && !altGr) return false;
-  const int32_t cp = OnlyCodePoint(key);
+  // One character, no more: a key that types several is the browser's.
+  uint32_t cp = 0;
+  if (key.empty() || DecodeUtf8(key, 0, cp) != key.size()) return false;
   if (cp < 0x20 || cp == 0x7F) return false;
-  const int byte = UnicodeToCp437(static_cast<uint32_t>(cp));
+  const int byte = UnicodeToCp437(cp);
   if (byte < 0x20 || byte == 0x7F) return false;
   word = BiosWordForChar(static_cast<uint8_t>(byte));
   return true;
