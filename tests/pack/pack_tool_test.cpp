@@ -393,7 +393,7 @@ TEST_F(PackTool, ARawDocumentLandsInTheBlockAndShows) {
 }
 
 TEST_F(PackTool, TheBareViewerTellsThatItCarriesNoIssue) {
-  ToolResult shown = RunBuilt("zine80-sim", "--exe " + Quote(Built("zine80-viewer")));
+  ToolResult shown = RunBuilt("zine80-sim", "--exe " + ShellQuote(Built("zine80-viewer")));
   ASSERT_EQ(shown.status, 0) << shown.err;
   const std::string title = "zine80: no issue has been packed into this viewer";
   EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), title + std::string(80 - title.size(), ' '));
