@@ -8,6 +8,7 @@
 // fuzzer's, for its corpus and its findings).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -143,10 +144,20 @@ void EmptySaveFolder() {
   }
 }
 
+// Where the folder for saved files goes: in memory when the system has a
+// tmpfs at /dev/shm, since a run may create a file every few keys and the
+// creates and removals on a disk cost more than the rest of the run.
+std::filesystem::path SaveFolderParent() {
+  const char* shm = "/dev/shm";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(shm, ignored) && access(shm, W_OK | X_OK) == 0) return shm;
+  return std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zine80-fuzz-XXXXXX").string();
+  std::string pattern = (SaveFolderParent() / "zine80-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("zine80 viewer fuzzer: cannot make a folder for saved files");
     std::exit(1);

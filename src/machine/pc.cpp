@@ -25,10 +25,6 @@ Pc::Pc(const PcConfig& config) : config_(config) {
   }
 }
 
-uint16_t Pc::Segment() const {
-  return config_.adapter == VideoAdapter::Mono ? kMonoSegment : kColourSegment;
-}
-
 uint8_t Pc::CharAt(int col, int row) const {
   return memory_[(row - 1) * 160 + (col - 1) * 2];
 }
