@@ -8,6 +8,7 @@
 // fuzzer's, for its corpus and its findings).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -77,8 +78,9 @@ void AddBody(std::string& doc, const std::string& tokens) {
   if (doc.size() > kMostDocument) doc.resize(kMostDocument);
 }
 
-std::string MakeDocument(FuzzedDataProvider& in) {
-  std::string doc;
+// Into `doc`, which keeps its room from run to run.
+void MakeDocument(FuzzedDataProvider& in, std::string& doc) {
+  doc.clear();
   static const char kHeaders[] = {'p', 'f', '#'};
   unsigned header = in.ConsumeIntegralInRange<unsigned>(0, 3);
   if (header < 3) {
@@ -89,7 +91,6 @@ std::string MakeDocument(FuzzedDataProvider& in) {
     doc += static_cast<char>(kCR);
   }
   AddBody(doc, in.ConsumeRandomLengthString(3000));
-  return doc;
 }
 
 std::string MakeCommandTail(FuzzedDataProvider& in) {
@@ -113,18 +114,19 @@ std::string MakeCommandTail(FuzzedDataProvider& in) {
 // Keys from the rest of the input: most bytes pick a key that means
 // something to the viewer or a printable character; FEh is Ctrl-Break, and
 // F0h..FDh with the byte after it any key of the tables.
-std::vector<SimKey> MakeKeys(const std::vector<uint8_t>& bytes) {
+std::vector<SimKey> MakeKeys(const uint8_t* bytes, size_t size) {
   const std::vector<uint16_t>& viewerKeys = ViewerKeyWords();
   const std::vector<uint16_t>& everyKey = EveryKeyWord();
   std::vector<SimKey> keys;
-  for (size_t i = 0; i < bytes.size(); ++i) {
+  keys.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
     uint8_t b = bytes[i];
     uint16_t word;
     if (b == 0xFE) {
       keys.push_back(SimKey::CtrlBreak());
       continue;
     } else if (b >= 0xF0 && b != 0xFF) {
-      size_t index = static_cast<size_t>(b - 0xF0) * 256 + (i + 1 < bytes.size() ? bytes[++i] : 0);
+      size_t index = static_cast<size_t>(b - 0xF0) * 256 + (i + 1 < size ? bytes[++i] : 0);
       word = everyKey[index % everyKey.size()];
     } else if (b < viewerKeys.size()) {
       word = viewerKeys[b];
@@ -143,10 +145,20 @@ void EmptySaveFolder() {
   }
 }
 
+// Where the folder for saved files goes: in memory when the system has a
+// tmpfs at /dev/shm, since a run may create a file every few keys and the
+// creates and removals on a disk cost more than the rest of the run.
+std::filesystem::path SaveFolderParent() {
+  const char* shm = "/dev/shm";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(shm, ignored) && access(shm, W_OK | X_OK) == 0) return shm;
+  return std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zine80-fuzz-XXXXXX").string();
+  std::string pattern = (SaveFolderParent() / "zine80-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("zine80 viewer fuzzer: cannot make a folder for saved files");
     std::exit(1);
@@ -173,10 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.printerStatus = status < 6 ? kStatuses[status] : in.ConsumeIntegral<uint8_t>();
   config.printerWritesFail = in.ConsumeBool();
   config.commandTail = MakeCommandTail(in);
-  std::string doc = MakeDocument(in);
+  static std::string doc;
+  MakeDocument(in, doc);
   uint8_t attrs[3];
   for (uint8_t& a : attrs) a = in.ConsumeIntegral<uint8_t>();
-  config.keys = MakeKeys(in.ConsumeRemainingBytes<uint8_t>());
+  const std::vector<uint8_t> keyBytes = in.ConsumeRemainingBytes<uint8_t>();
+  config.keys = MakeKeys(keyBytes.data(), keyBytes.size());
 
   // Only documents that the start-up check lets through reach the viewer.
   // The text after the document is blanks, as in a packed issue: only what

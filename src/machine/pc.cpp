@@ -25,10 +25,6 @@ Pc::Pc(const PcConfig& config) : config_(config) {
   }
 }
 
-uint16_t Pc::Segment() const {
-  return config_.adapter == VideoAdapter::Mono ? kMonoSegment : kColourSegment;
-}
-
 uint8_t Pc::CharAt(int col, int row) const {
   return memory_[(row - 1) * 160 + (col - 1) * 2];
 }
@@ -137,7 +133,11 @@ uint16_t Pc::LoadVideoWord(uint16_t segment, uint16_t offset) {
 
 uint8_t Pc::PortIn(uint16_t port) {
   if (port != kCgaStatusPort || config_.statusPort.empty()) return 0xFF;
-  return config_.statusPort[statusRead_++ % config_.statusPort.size()];
+  // Every cell store on a CGA reads the port: the index wraps without a
+  // division.
+  uint8_t value = config_.statusPort[statusRead_];
+  if (++statusRead_ == config_.statusPort.size()) statusRead_ = 0;
+  return value;
 }
 
 void Pc::PortOut(uint16_t port, uint8_t value) {

@@ -40,7 +40,10 @@ class Pc : public Machine {
 
   // --- What the screen shows ---------------------------------------------
   VideoAdapter Adapter() const { return config_.adapter; }
-  uint16_t Segment() const;
+  // In the header: every cell store asks for it.
+  uint16_t Segment() const {
+    return config_.adapter == VideoAdapter::Mono ? kMonoSegment : kColourSegment;
+  }
   const uint8_t* Cells() const { return memory_; }  // the 4,000 bytes of the screen
   uint8_t* Memory() { return memory_; }
   uint8_t CharAt(int col, int row) const;  // 1-based

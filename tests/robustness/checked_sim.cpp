@@ -143,21 +143,28 @@ void CheckedSim::CheckPage() {
   }
   // At the key loop's read the status row tells where the page is: End or
   // More.. in columns 1..7, the number of the line on row 24 in 76..79.
-  // Read and compared in place, without strings: this runs at every key.
+  // Compared in place, byte by byte, without strings: this runs at every
+  // key, and the library's comparisons would each feed the fuzzer's hooks.
+  const uint8_t* statusRow = Cells() + 24 * 160;  // characters at the even bytes
+  auto reads = [statusRow](int col, const char* text) {
+    for (int i = 0; text[i] != '\0'; ++i) {
+      if (statusRow[(col - 1 + i) * 2] != static_cast<uint8_t>(text[i])) return false;
+    }
+    return true;
+  };
+  if (!reads(1, " End   ") && !reads(1, " More..")) return;  // a field or a question
+  const char* wanted = viewer.lastLine >= viewer.lineCount ? " End   " : " More..";
+  char wantedNumber[16];
+  const int digits = std::snprintf(wantedNumber, sizeof wantedNumber, "%4u", viewer.lastLine);
+  if (!reads(1, wanted) || digits != 4 || !reads(76, wantedNumber)) StatusRowWrong();
+}
+
+void CheckedSim::StatusRowWrong() {
   char indicator[8] = {}, number[5] = {};
   for (int col = 1; col <= 7; ++col) indicator[col - 1] = static_cast<char>(CharAt(col, 25));
   for (int col = 76; col <= 79; ++col) number[col - 76] = static_cast<char>(CharAt(col, 25));
-  if (std::strcmp(indicator, " End   ") != 0 && std::strcmp(indicator, " More..") != 0) {
-    return;  // a field or a question
-  }
-  const char* wanted = viewer.lastLine >= viewer.lineCount ? " End   " : " More..";
-  char wantedNumber[16];
-  std::snprintf(wantedNumber, sizeof wantedNumber, "%4u", viewer.lastLine);
-  if (std::strcmp(indicator, wanted) != 0 || std::strcmp(number, wantedNumber) != 0) {
-    Fault(std::string("the status row reads '") + indicator + "' and '" + number +
-          "' for lastLine " + std::to_string(viewer.lastLine) + " of " +
-          std::to_string(viewer.lineCount));
-  }
+  Fault(std::string("the status row reads '") + indicator + "' and '" + number + "' for lastLine " +
+        std::to_string(viewer.lastLine) + " of " + std::to_string(viewer.lineCount));
 }
 
 void CheckedSim::Busy() {

@@ -75,6 +75,7 @@ class CheckedSim : public SimMachine {
   // line so that those calls stay cheap while nothing is wrong.
   [[gnu::noinline, noreturn]] void Looping();
   [[gnu::noinline]] void StoreOutside(uint16_t segment, uint16_t offset);
+  [[gnu::noinline]] void StatusRowWrong();
 
   KeyRefill refill_;
   std::vector<std::string> faults_;
