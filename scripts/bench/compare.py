@@ -36,7 +36,7 @@ COLS, ROWS = 80, 25
 DOWN = b"\x1bOB"  # SS3 B: what a terminal in keypad mode sends, as less asks
 PGDN = b"\x1b[6~"
 DOWNS, PGDNS, STARTS = 1100, 45, 11
-FIND_WORD = "contributions"
+FIND_WORD = "throughout"
 
 # Code page 437 glyphs of 01h..1Fh and 7Fh, as the PC's video ROM draws them;
 # the rest are Python's cp437 table, 00h and FFh blank.
