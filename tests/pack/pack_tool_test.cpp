@@ -345,6 +345,23 @@ INSTANTIATE_TEST_SUITE_P(
                    70000,
                    "the bytes 5 and \"ZZZZZ\" at offset 0 leave no room"}));
 
+TEST_F(PackTool, ADamagedPageIsRefused) {
+  WriteWholeFile("page.html",
+                 "<!doctype html><script id=\"zine80-wasm\" "
+                 "type=\"application/octet-stream\">Zm*v</script>");
+  WriteWholeFile("in.txt", "# T\nbody\n");
+  const std::string says =
+      "zine80-pack: page.html: has a damaged WebAssembly element: a byte that is not base64 at "
+      "offset 74";
+  for (const std::string& args : {std::string("--html --page page.html in.txt -o out.html"),
+                                  std::string("--extract page.html -o out.txt")}) {
+    ToolResult r = Pack(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html"}));
+}
+
 TEST_F(PackTool, ExtractRefusesADamagedBlock) {
   std::vector<uint8_t> image = FileBytes(Built("zine80-viewer"));
   const size_t offset = BlockOffset(image);
