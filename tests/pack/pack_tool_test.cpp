@@ -489,6 +489,17 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
   const size_t offset = BlockOffset(packed);
   EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(offset),
                          beside.begin()));
+  // Where /proc is not mounted, the builder is found by the name it was
+  // started with. In a mount namespace of its own, when the system gives one.
+  ToolResult r = RunCommand(
+      "unshare -m sh -c " +
+      Quote("umount -l /proc && exec " + Quote(Built("zine80-pack")) + " in.txt -o no-proc.exe"));
+  if (r.status != 0 && !std::filesystem::exists("no-proc.exe") &&
+      r.err.find("zine80-pack") == std::string::npos) {
+    GTEST_SKIP() << "no mount namespace here: " << r.err;
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileBytes("no-proc.exe") == packed);
 }
 
 TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
