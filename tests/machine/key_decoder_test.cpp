@@ -279,6 +279,10 @@ TEST(KeyDecoder, EachReferenceSequenceGivesItsBiosWord) {
 
 TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
   EXPECT_EQ(Hex(Decode("a\x1b[6~\x1bOP\rb")), "1E61 5100 3B00 1C0D 3062 ");
+  // Alt-Esc, then a plain letter: the letter is not taken for Alt + letter.
+  EXPECT_EQ(Hex(Decode("\x1b\x1b"
+                       "x")),
+            "0100 2D78 ");
 }
 
 struct TimedCase {
