@@ -214,6 +214,17 @@ TEST_P(PrinterStatusTest, OnlyAReadyPrinterIsUsed) {
   }
 }
 
+// After the destination question, the help bar is back under the message:
+// nothing of the question stays beside it.
+TEST_F(PrintDialogueTest, APrinterNotReadyAfterTheQuestionShowsBesideTheHelpBar) {
+  SimConfig config;
+  config.printerStatus = 0x10;
+  SimRun run = Run(NumberedLines(3, "fT\r"), {Plain('p'), Plain('p')}, config);
+  ASSERT_TRUE(HelpBarShown(run));
+  const std::string during = "delay 2000:    PRINTER NOT READY    " + Row(run, 25).substr(24);
+  EXPECT_NE(run.output->find(during), std::string::npos) << *run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, PrinterStatusTest,
                          ::testing::Values(Status{0x90, true},
                                            Status{0xD7, true},   // bits 6, 2, 1, 0 do not count
