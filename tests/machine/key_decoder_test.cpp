@@ -343,6 +343,7 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"an unknown rxvt form", "\x1b[9$", {}},
       {"a CSI with intermediates", "\x1b[1 q", {}},
       {"a CSI broken by a control byte", "\x1b[5\r", {0x1C0D}},
+      {"a CSI broken by a parameter byte after an intermediate", "\x1b[ 0A", {0x0B30, 0x1E41}},
       {"a CSI broken by the control byte below the intermediates",
        "\x1b[1\x1f"
        "A",
