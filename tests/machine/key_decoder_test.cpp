@@ -338,6 +338,7 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"a cursor position report", "\x1b[12;40R", {}},
       {"keypad 5 (Begin)", "\x1b[E\x1b[G", {}},
       {"an unknown SS3 key", "\x1bOx", {}},
+      {"CSI and an F-key letter without a modifier", "\x1b[P\x1b[Q\x1b[R\x1b[S", {}},
       {"an unknown Linux F-key form", "\x1b[[Z", {}},
       {"an unknown Linux F-key form in lower case", "\x1b[[x", {}},
       {"an unknown rxvt form", "\x1b[9$", {}},
