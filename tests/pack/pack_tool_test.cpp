@@ -360,6 +360,15 @@ TEST_F(PackTool, ADamagedPageIsRefused) {
     EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
   }
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html"}));
+  // A viewer program is no page to copy.
+  std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
+  ToolResult r = Pack("--html --page viewer in.txt -o out.html");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zine80-pack: viewer: is not the web edition's page; name the page to "
+                       "copy with --page FILE"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html", "viewer"}));
 }
 
 TEST_F(PackTool, ExtractRefusesADamagedBlock) {
