@@ -315,10 +315,25 @@ TEST_F(SaveTest, BodyIsWrittenAsPlainText) {
 }
 
 TEST_F(SaveTest, LinkMarkAtTheVeryEndEndsTheBody) {
-  // Nothing after the mark belongs to the document: the byte behind the body
-  // (a space of the block's padding) must not reach the file.
-  Run("fT\rab\x0F", SaveKeys("out"));
-  EXPECT_EQ(ReadWholeFile("out"), "ab");
+  // Nothing after the body belongs to the document: the byte behind it (a
+  // space of the block's padding) must not reach the file; the link's
+  // digits are left out up to the body's last byte.
+  const struct {
+    std::string document, saved;
+  } cases[] = {
+      {"fT\rab\x0F", "ab"},
+      {"fT\rab\x0F"
+       "12",
+       "ab"},
+      {"fT\rab\x0F\x06"
+       "3",
+       "ab\x06"},
+  };
+  for (const auto& c : cases) {
+    Run(c.document, SaveKeys("out"));
+    EXPECT_EQ(ReadWholeFile("out"), c.saved) << c.document;
+    std::filesystem::remove("out");
+  }
 }
 
 TEST_F(SaveTest, LongBodyWithDefaultNameHasNoPagesButCountsThem) {
