@@ -498,6 +498,11 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
   const size_t offset = BlockOffset(packed);
   EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(offset),
                          beside.begin()));
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' leak check cannot run without /proc";
+#endif
+#endif
   // Where /proc is not mounted, the builder is found by the name it was
   // started with. In a mount namespace of its own, when the system gives one.
   ToolResult r = RunCommand(
