@@ -279,6 +279,10 @@ TEST(KeyDecoder, EachReferenceSequenceGivesItsBiosWord) {
 
 TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
   EXPECT_EQ(Hex(Decode("a\x1b[6~\x1bOP\rb")), "1E61 5100 3B00 1C0D 3062 ");
+  // Alt-Esc, then a plain letter: the letter is not taken for Alt + letter.
+  EXPECT_EQ(Hex(Decode("\x1b\x1b"
+                       "x")),
+            "0100 2D78 ");
 }
 
 struct TimedCase {
@@ -334,11 +338,13 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"a cursor position report", "\x1b[12;40R", {}},
       {"keypad 5 (Begin)", "\x1b[E\x1b[G", {}},
       {"an unknown SS3 key", "\x1bOx", {}},
+      {"CSI and an F-key letter without a modifier", "\x1b[P\x1b[Q\x1b[R\x1b[S", {}},
       {"an unknown Linux F-key form", "\x1b[[Z", {}},
       {"an unknown Linux F-key form in lower case", "\x1b[[x", {}},
       {"an unknown rxvt form", "\x1b[9$", {}},
       {"a CSI with intermediates", "\x1b[1 q", {}},
       {"a CSI broken by a control byte", "\x1b[5\r", {0x1C0D}},
+      {"a CSI broken by a parameter byte after an intermediate", "\x1b[ 0A", {0x0B30, 0x1E41}},
       {"a CSI broken by the control byte below the intermediates",
        "\x1b[1\x1f"
        "A",

@@ -351,6 +351,21 @@ INSTANTIATE_TEST_SUITE_P(Functions, PcScroll,
                            return std::string(info.param.name);
                          });
 
+TEST(PcScrollWindow, AWindowPastTheScreenEndsAtItsEdges) {
+  const struct {
+    uint16_t dx;
+    int bottom, right;
+  } cases[] = {{0x184F, 24, 79}, {0x1950, 24, 79}, {0xFFFF, 24, 79}, {0x1700, 23, 0}};
+  for (const auto& c : cases) {
+    TestPc pc;
+    pc.Call(0x0601, 0x2F00, 0x0000, c.dx);
+    ASSERT_EQ(pc.scrolls.size(), 1u) << std::hex << c.dx;
+    EXPECT_EQ(pc.scrolls[0].bottom, c.bottom) << std::hex << c.dx;
+    EXPECT_EQ(pc.scrolls[0].right, c.right) << std::hex << c.dx;
+    EXPECT_EQ(pc.AttrAt(c.right + 1, c.bottom + 1), 0x2F) << std::hex << c.dx;
+  }
+}
+
 TEST(PcScrollWindow, AnEmptyWindowMovesNothingAndTellsNothing) {
   TestPc pc;
   pc.Call(0x0601, 0x2F00, 0x0505, 0x0404);  // top below bottom

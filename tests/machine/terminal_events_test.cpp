@@ -282,19 +282,36 @@ TEST_F(WaitingMachine, AnEndSignalDuringAWaitEndsItAtOnce) {
   }
 }
 
-TEST_F(WaitingMachine, AResizeDuringTheMessageDelayRepaintsAtOnce) {
-  Child child(pty.program, pty.program, [](TerminalMachine& pc) {
-    pc.KeyWaiting();
-    pc.Sleep(2000);
-  });
-  ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 2000));
-  usleep(200 * 1000);
-  Clock::time_point sent = Clock::now();
-  pty.SetSize(60, 20);
-  kill(child.Pid(), SIGWINCH);
-  EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 1000));
-  EXPECT_LT(MsSince(sent), 1000) << "the notice came only after the delay";
-  EXPECT_EQ(child.Status(3000, pty.terminal), kBodyReturned) << "the delay ran to its end";
+TEST_F(WaitingMachine, AResizeDuringAWaitRepaintsAtOnce) {
+  const struct {
+    const char* what;
+    void (*wait)(TerminalMachine&);
+  } cases[] = {
+      {"the message delay", SleepTwoSeconds},
+      {"a printer write", PrintToAStalledPrinter},
+  };
+  TerminalOptions options;
+  options.printerPath = StalledPrinter();
+  options.printerTimeoutMs = 2000;
+  for (const auto& c : cases) {
+    pty.SetSize(80, 25);
+    Child child(
+        pty.program, pty.program,
+        [&c](TerminalMachine& pc) {
+          pc.KeyWaiting();
+          c.wait(pc);
+        },
+        options);
+    ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 2000)) << c.what;
+    usleep(200 * 1000);
+    Clock::time_point sent = Clock::now();
+    pty.SetSize(60, 20);
+    kill(child.Pid(), SIGWINCH);
+    EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 1000))
+        << c.what;
+    EXPECT_LT(MsSince(sent), 1000) << c.what << ": the notice came only after the wait";
+    EXPECT_EQ(child.Status(3000, pty.terminal), kBodyReturned) << c.what << " ran to its end";
+  }
 }
 
 // --- Job control --------------------------------------------------------------

@@ -239,6 +239,12 @@ TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   EXPECT_EQ(Count(f, "#"), 22) << f;
   EXPECT_EQ(f.find(text(23)), std::string::npos) << f;
   EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
+  // And back up: row 24 gets what row 2 showed, by 22 reverse indexes.
+  for (int row = 1; row <= 23; ++row) Put(0, row, text(row) + std::string(10, ' '), 0x0F);
+  f = Frame();
+  EXPECT_EQ(Count(f, "\x1bM"), 22) << f;
+  EXPECT_EQ(Count(f, "#"), 22) << f;
+  EXPECT_EQ(f.find(text(23)), std::string::npos) << f;
   // Fewer than half the rows changed: drawn in place even where they moved.
   for (int row = 1; row <= 23; ++row) Put(0, row, text(row), 0x0F);
   Frame();

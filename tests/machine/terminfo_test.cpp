@@ -48,6 +48,10 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
   };
   std::vector<int> direct = numbers;
   direct[13] = 0x1000000;  // a direct-colour terminal's count
+  // Thirteen numbers stop just short of the colours; the bytes after them
+  // (the strings' offsets) are no count.
+  std::vector<uint8_t> thirteen = Description(false, 29, true, std::vector<int>(13, -1));
+  thirteen.insert(thirteen.end(), {0x00, 0x01});
   std::vector<uint8_t> cut = Description(false, 29, true, numbers);
   cut.resize(cut.size() - 3);
   const Case cases[] = {
@@ -56,6 +60,7 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
       {"32-bit numbers, direct colour", Description(true, 38, true, direct), true, true, 0x1000000},
       {"no bce", Description(false, 38, false, numbers), true, false, 256},
       {"too few flags for bce, no colours", Description(false, 20, true, {80, 8}), true, false, 0},
+      {"thirteen numbers", thirteen, true, true, 0},
       {"cut short", cut, false, false, 0},
       {"no description",
        {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'},

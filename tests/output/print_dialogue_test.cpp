@@ -214,6 +214,17 @@ TEST_P(PrinterStatusTest, OnlyAReadyPrinterIsUsed) {
   }
 }
 
+// After the destination question, the help bar is back under the message:
+// nothing of the question stays beside it.
+TEST_F(PrintDialogueTest, APrinterNotReadyAfterTheQuestionShowsBesideTheHelpBar) {
+  SimConfig config;
+  config.printerStatus = 0x10;
+  SimRun run = Run(NumberedLines(3, "fT\r"), {Plain('p'), Plain('p')}, config);
+  ASSERT_TRUE(HelpBarShown(run));
+  const std::string during = "delay 2000:    PRINTER NOT READY    " + Row(run, 25).substr(24);
+  EXPECT_NE(run.output->find(during), std::string::npos) << *run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, PrinterStatusTest,
                          ::testing::Values(Status{0x90, true},
                                            Status{0xD7, true},   // bits 6, 2, 1, 0 do not count
@@ -304,10 +315,25 @@ TEST_F(SaveTest, BodyIsWrittenAsPlainText) {
 }
 
 TEST_F(SaveTest, LinkMarkAtTheVeryEndEndsTheBody) {
-  // Nothing after the mark belongs to the document: the byte behind the body
-  // (a space of the block's padding) must not reach the file.
-  Run("fT\rab\x0F", SaveKeys("out"));
-  EXPECT_EQ(ReadWholeFile("out"), "ab");
+  // Nothing after the body belongs to the document: the byte behind it (a
+  // space of the block's padding) must not reach the file; the link's
+  // digits are left out up to the body's last byte.
+  const struct {
+    std::string document, saved;
+  } cases[] = {
+      {"fT\rab\x0F", "ab"},
+      {"fT\rab\x0F"
+       "12",
+       "ab"},
+      {"fT\rab\x0F\x06"
+       "3",
+       "ab\x06"},
+  };
+  for (const auto& c : cases) {
+    Run(c.document, SaveKeys("out"));
+    EXPECT_EQ(ReadWholeFile("out"), c.saved) << c.document;
+    std::filesystem::remove("out");
+  }
 }
 
 TEST_F(SaveTest, LongBodyWithDefaultNameHasNoPagesButCountsThem) {

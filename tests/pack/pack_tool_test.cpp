@@ -341,6 +341,32 @@ INSTANTIATE_TEST_SUITE_P(
                    70000,
                    "the bytes 5 and \"ZZZZZ\" at offset 0 leave no room"}));
 
+TEST_F(PackTool, ADamagedPageIsRefused) {
+  WriteWholeFile("page.html",
+                 "<!doctype html><script id=\"zine80-wasm\" "
+                 "type=\"application/octet-stream\">Zm*v</script>");
+  WriteWholeFile("in.txt", "# T\nbody\n");
+  const std::string says =
+      "zine80-pack: page.html: has a damaged WebAssembly element: a byte that is not base64 at "
+      "offset 74";
+  for (const std::string& args : {std::string("--html --page page.html in.txt -o out.html"),
+                                  std::string("--extract page.html -o out.txt")}) {
+    ToolResult r = Pack(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html"}));
+  // A viewer program is no page to copy.
+  std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
+  ToolResult r = Pack("--html --page viewer in.txt -o out.html");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("zine80-pack: viewer: is not the web edition's page; name the page to "
+                       "copy with --page FILE"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html", "viewer"}));
+}
+
 TEST_F(PackTool, ExtractRefusesADamagedBlock) {
   std::vector<uint8_t> image = FileBytes(Built("zine80-viewer"));
   const size_t offset = BlockOffset(image);
@@ -468,6 +494,22 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
   const size_t offset = BlockOffset(packed);
   EXPECT_TRUE(std::equal(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(offset),
                          beside.begin()));
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' leak check cannot run without /proc";
+#endif
+#endif
+  // Where /proc is not mounted, the builder is found by the name it was
+  // started with. In a mount namespace of its own, when the system gives one.
+  ToolResult r = RunCommand(
+      "unshare -m sh -c " +
+      Quote("umount -l /proc && exec " + Quote(Built("zine80-pack")) + " in.txt -o no-proc.exe"));
+  if (r.status != 0 && !std::filesystem::exists("no-proc.exe") &&
+      r.err.find("zine80-pack") == std::string::npos) {
+    GTEST_SKIP() << "no mount namespace here: " << r.err;
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileBytes("no-proc.exe") == packed);
 }
 
 TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {

@@ -140,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Surrogate", "\xed\xa0\x80", 1, 1, "invalid UTF-8 (byte EDh)"},
         FaultCase{"CutShort", "ab\xe2\x95", 1, 3, "invalid UTF-8 (byte E2h)"},
         FaultCase{"LastTwoByteLead", "\xdf\xbf", 1, 1, "(U+07FF) has no code-page-437 byte"},
+        FaultCase{"FirstThreeBytes", "\xe0\xa0\x80", 1, 1, "(U+0800) has no code-page-437 byte"},
+        FaultCase{"OverlongThreeBytes", "\xe0\x9f\xbf", 1, 1, "invalid UTF-8 (byte E0h)"},
         // Four-byte forms below U+10000 are overlong; F0 90 is the first
         // that is not.
         FaultCase{"OverlongFourBytes", "\xf0\x80\x80\x80", 1, 1, "invalid UTF-8 (byte F0h)"},

@@ -131,18 +131,21 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
   WriteWholeFile("cut2.psf", psf2.substr(0, psf2.size() - 1));
   // Inside the first glyph's character (C2h A0h, a no-break space).
   WriteWholeFile("cut3.psf", psf2.substr(0, 32 + 256 * 16 + 1));
+  // The glyphs whole, no byte of the table.
+  WriteWholeFile("cut4.psf", psf2.substr(0, 32 + 256 * 16));
   WriteWholeFile("text.psf", "not a font at all");
   const struct {
     const char* font;
     std::string reason;
   } cases[] = {
       {"short-of-two.psf", "no glyph for 1 of the 256 bytes: 41h (U+0041)"},
-      {"low.psf", "16"},
+      {"low.psf", "its glyphs are 14 lines high, not 16"},
       {"wide.psf", "9 x 16, not 8 x 16"},
       {"no-table.psf", "no Unicode table"},
       {"cut.psf", "Unicode table ends early"},
       {"cut2.psf", "Unicode table ends early"},  // before the last glyph's FFh
       {"cut3.psf", "Unicode table ends early"},
+      {"cut4.psf", "Unicode table ends early"},
       {"text.psf", "not a PSF console font"},
       {"missing.psf.gz", "cannot read it"},
   };

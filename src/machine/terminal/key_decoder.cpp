@@ -211,17 +211,9 @@ const SequenceTable& Table() {
 // key), with the digit row's own Alt codes (Alt-1 = 120 ... Alt-= = 131).
 // 0 when the key has no Alt word.
 uint16_t AltWordForChar(uint8_t c) {
-  switch (c) {
-    case 13:
-      return 0x1C00;  // Alt-Enter
-    case 8:
-    case 127:
-      return 0x0E00;  // Alt-Backspace
-    case 9:
-      return 0xA500;  // Alt-Tab
-    default:
-      break;
-  }
+  // Alt-Tab has a code of its own; Alt-Enter and Alt-Backspace are the scan
+  // codes of their keys, as for the letters.
+  if (c == 9) return 0xA500;
   uint8_t scan = static_cast<uint8_t>(BiosWordForChar(c) >> 8);
   if (scan >= 2 && scan <= 13) scan = static_cast<uint8_t>(scan + 118);
   return static_cast<uint16_t>(scan << 8);

@@ -155,7 +155,7 @@ void TerminalMachine::HandleEvents() {
 }
 
 void TerminalMachine::End(int code) {
-  RestoreTerminal();
+  // The exit gives the terminal back (EnterRawMode registered the restore).
   std::exit(code);
 }
 
