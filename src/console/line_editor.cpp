@@ -116,28 +116,31 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
         field.workText = field.offeredText;
       }
     } else {
-      // Moving the cursor changes nothing that the field shows.
       switch (key) {
         case kHomeScan:
           field.editPos = 1;
           PlaceAtEditPos();
+          RedrawField();
           break;
         case kLeftScan:
           if (field.editPos > 1) {
             --field.editPos;
             PlaceAtEditPos();
+            RedrawField();
           }
           break;
         case kRightScan:
           if (field.editPos < maxLen && field.editPos <= field.workText.length) {
             ++field.editPos;
             PlaceAtEditPos();
+            RedrawField();
           }
           break;
         case kEndScan:
           length = field.workText.length;
           field.editPos = length < maxLen ? length + 1 : length;
           PlaceAtEditPos();
+          RedrawField();
           break;
         case kInsScan:
           insertMode = !insertMode;

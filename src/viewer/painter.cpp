@@ -81,9 +81,8 @@ void PaintPage() {
 }
 
 void ScrollText(bool insert) {
-  // Setting the window puts the cursor on its first row, where the line
-  // goes in or out.
   SetWindow(1, kFirstTextRow, 80, kLastTextRow);
+  SetCursorPos(1, 1);
   if (insert) {
     InsertLine();
   } else {
