@@ -63,8 +63,8 @@ void ShowMatch() {
   uint16_t first = m >= 11 ? static_cast<uint16_t>(m - 10) : 1;
   viewer.lastLine = static_cast<uint16_t>(first - 1);
   viewer.nextPos = viewer.lineStarts[first];
-  // The key loop shows the status of the new page before the next key.
   PaintPage();
+  ShowStatus();
   uint8_t row = static_cast<uint8_t>(m - first + 2);
   // A fixed colour, whatever the scheme: it must stand out on every one.
   uint8_t attr = IsColourScreen() ? MakeAttr(10, 1) : MakeAttr(0, 7);
