@@ -503,7 +503,7 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
   // started with. In a mount namespace of its own, when the system gives one.
   ToolResult r = RunCommand(
       "unshare -m sh -c " +
-      Quote("umount -l /proc && exec " + Quote(Built("zine80-pack")) + " in.txt -o no-proc.exe"));
+      ShellQuote("umount -l /proc && exec " + ShellQuote(Built("zine80-pack")) + " in.txt -o no-proc.exe"));
   if (r.status != 0 && !std::filesystem::exists("no-proc.exe") &&
       r.err.find("zine80-pack") == std::string::npos) {
     GTEST_SKIP() << "no mount namespace here: " << r.err;
