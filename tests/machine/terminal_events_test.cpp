@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "machine/machine.h"
@@ -314,6 +315,59 @@ TEST_F(WaitingMachine, AResizeDuringAWaitRepaintsAtOnce) {
   }
 }
 
+// --- Waiting for a key ----------------------------------------------------------
+
+// The processor time, in clock ticks, that process `pid` has used so far.
+long CpuTicks(pid_t pid) {
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  // The fields after the command's name, which is in parentheses: state is
+  // the first, utime the 12th and stime the 13th.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i) {
+    if (i == 12) utime = std::stol(field);
+    if (i == 13) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(WaitingMachine, AWaitForAKeySleepsUntilOneComes) {
+  Child child(pty.program, pty.program, [](TerminalMachine& pc) {
+    pc.StoreVideoWord(kColourSegment, 0, 0x0751);  // Q
+    std::exit(pc.ReadKey() & 0xFF);
+  });
+  ASSERT_TRUE(child.WaitFor(pty.terminal, "Q", 2000));
+  usleep(100 * 1000);
+  const long before = CpuTicks(child.Pid());
+  ASSERT_GE(before, 0);
+  usleep(600 * 1000);
+  // A loop that polls without waiting uses all of the 60 ticks it can get.
+  EXPECT_LT(CpuTicks(child.Pid()) - before, 6) << "the wait for a key keeps the processor busy";
+  ASSERT_EQ(write(pty.terminal, "k", 1), 1);
+  EXPECT_EQ(child.Status(2000, pty.terminal), 'k');
+}
+
+TEST_F(WaitingMachine, TheLastWordsKeepTheEndOfALongConsoleText) {
+  // More console text than the machine keeps: what reaches the terminal at
+  // the end is the text's end, at least its last 2,048 bytes.
+  std::string text;
+  for (int i = 0; i < 4200; ++i) text += static_cast<char>('a' + (i * 7) % 26);
+  Child child(pty.program, pty.program, [&text](TerminalMachine& pc) {
+    pc.KeyWaiting();
+    for (char c : text) pc.ConsoleEcho(static_cast<uint8_t>(c));
+    pc.Exit(3);
+  });
+  EXPECT_EQ(child.Status(3000, pty.terminal), 3);
+  const std::string& sent = child.Sent();
+  const size_t shown = sent.rfind("\x1b[?1049l");
+  ASSERT_NE(shown, std::string::npos) << sent;
+  EXPECT_NE(sent.find(text.substr(text.size() - 2048), shown), std::string::npos)
+      << sent.substr(shown);
+}
+
 // --- Job control --------------------------------------------------------------
 
 // Stops the child as Ctrl-Z does, waits for the stop, and continues it as fg
@@ -344,6 +398,9 @@ TEST_F(WaitingMachine, ASigcontWithoutAStopOnlyRedraws) {
   kill(child.Pid(), SIGCONT);
   EXPECT_TRUE(child.WaitFor(pty.terminal, "Q", 1000)) << "no repaint: " << child.Sent();
   EXPECT_EQ(child.Sent().find("\x1b[?1049l"), std::string::npos) << "the screen was given back";
+  // One repaint, not one at every later look at the keyboard.
+  child.Sent().clear();
+  EXPECT_FALSE(child.WaitFor(pty.terminal, "Q", 300)) << "drawn again: " << child.Sent();
   ASSERT_EQ(write(pty.terminal, "x", 1), 1);
   EXPECT_EQ(child.Status(2000, pty.terminal), 'x') << "the keys are read as before";
 }

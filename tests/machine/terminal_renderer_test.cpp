@@ -318,6 +318,21 @@ TEST_F(RendererTest, TheBellGoesOutEvenWithoutChanges) {
   EXPECT_EQ(frames[0], "\a") << "no frame brackets around a bell alone";
 }
 
+TEST_F(RendererTest, OnlyAFrameOfMoreThan512BytesIsSynchronized) {
+  // Runs of growing length, each in a new glyph so that every cell changes,
+  // make frames of every size around the limit, one of exactly 512 bytes.
+  bool sawTheLimit = false;
+  for (int n = 440; n <= 560; ++n) {
+    Put(0, 1, std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 2)), 0x07);
+    std::string inner = Frame();
+    ASSERT_EQ(frames.size(), 1u);
+    const bool bracketed = frames[0] != inner;
+    EXPECT_EQ(bracketed, inner.size() > 512) << n << " cells, a frame of " << inner.size();
+    sawTheLimit = sawTheLimit || inner.size() == 512;
+  }
+  EXPECT_TRUE(sawTheLimit) << "no frame of exactly 512 bytes was made";
+}
+
 TEST_F(RendererTest, ASmallTerminalShowsTheNoticeUntilItGrows) {
   Put(0, 3, "Page text", 0x07);
   renderer.Resize(60, 20);

@@ -13,21 +13,21 @@ namespace {
 
 // A compiled description: the header, the names, `flags` booleans and
 // the numbers (two or four bytes each), no strings.
-std::vector<uint8_t> Description(bool wideNumbers, int flags, bool bce, std::vector<int> numbers) {
+std::vector<uint8_t> Description(bool wideNumbers, int flags, bool bce, std::vector<int> numbers,
+                                 const std::string& names = "test|a test terminal") {
   std::vector<uint8_t> out;
   auto put16 = [&](int v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
   };
-  const std::string names = "test|a test terminal";
   put16(wideNumbers ? 01036 : 0432);
-  put16(static_cast<int>(names.size()) + 1);
+  put16(names.empty() ? 0 : static_cast<int>(names.size()) + 1);
   put16(flags);
   put16(static_cast<int>(numbers.size()));
   put16(0);
   put16(0);
   out.insert(out.end(), names.begin(), names.end());
-  out.push_back(0);
+  if (!names.empty()) out.push_back(0);
   for (int i = 0; i < flags; ++i) out.push_back(i == 28 && bce ? 1 : 0);
   if (out.size() % 2) out.push_back(0);
   for (int n : numbers) {
@@ -59,6 +59,7 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
       {"32-bit numbers", Description(true, 38, true, numbers), true, true, 256},
       {"32-bit numbers, direct colour", Description(true, 38, true, direct), true, true, 0x1000000},
       {"no bce", Description(false, 38, false, numbers), true, false, 256},
+      {"no names", Description(false, 29, true, numbers, ""), true, true, 256},
       {"too few flags for bce, no colours", Description(false, 20, true, {80, 8}), true, false, 0},
       {"thirteen numbers", thirteen, true, true, 0},
       {"cut short", cut, false, false, 0},
@@ -91,10 +92,13 @@ TEST(Terminfo, LooksInTerminfoHomeAndTheListedFolders) {
   install(root + "/own/z/zz-test");
   install(root + "/home/.terminfo/7a/zz-home");  // filed by the hex of its first letter
   install(root + "/b/z/zz-listed");
-  std::string dirs = root + "/a:" + root + "/b";
+  install(root + "/a/z/zz-first");
+  // Empty entries stand for the system's folders and are passed over.
+  std::string dirs = root + "/a::" + root + "/b:";
   EXPECT_TRUE(LookUpTerminfo("zz-test", (root + "/own").c_str(), nullptr, nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-home", nullptr, (root + "/home").c_str(), nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-listed", nullptr, nullptr, dirs.c_str()).backColourErase);
+  EXPECT_TRUE(LookUpTerminfo("zz-first", nullptr, nullptr, dirs.c_str()).known);
   EXPECT_FALSE(LookUpTerminfo("zz-nowhere", (root + "/own").c_str(), nullptr, dirs.c_str()).known);
   EXPECT_FALSE(LookUpTerminfo("../own/z/zz-test", root.c_str(), nullptr, nullptr).known)
       << "a name with a slash is no terminal name";

@@ -127,6 +127,7 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
   noTable[2] = 0x00;
   WriteWholeFile("no-table.psf", noTable);
   WriteWholeFile("cut.psf", Psf1().substr(0, 4 + 256 * 16 + 100));
+  WriteWholeFile("cut-glyphs.psf", Psf1().substr(0, 4 + 100 * 16));
   const std::string psf2 = Psf2();
   WriteWholeFile("cut2.psf", psf2.substr(0, psf2.size() - 1));
   // Inside the first glyph's character (C2h A0h, a no-break space).
@@ -142,6 +143,7 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
       {"low.psf", "its glyphs are 14 lines high, not 16"},
       {"wide.psf", "9 x 16, not 8 x 16"},
       {"no-table.psf", "no Unicode table"},
+      {"cut-glyphs.psf", "it ends inside its glyphs"},
       {"cut.psf", "Unicode table ends early"},
       {"cut2.psf", "Unicode table ends early"},  // before the last glyph's FFh
       {"cut3.psf", "Unicode table ends early"},

@@ -659,9 +659,10 @@ void TerminalRenderer::Present(const ScreenImage& image) {
   frame_.clear();
   blink_ = image.blinkEnabled;
   if (tooSmall_) {
+    // No scroll is queued here: the resize that made the terminal too small
+    // dropped them, and none is taken while it stays so.
     if (repaint_) DrawNotice();
     repaint_ = false;
-    scrollCount_ = 0;
   } else {
     // Without colours every look depends on the text's attribute.
     if (depth_ == ColourDepth::NoColour && TextAttribute(image.cells) != textAttr_) {

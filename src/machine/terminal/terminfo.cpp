@@ -32,7 +32,6 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
 // The description of `term` in the folder `dir`: dir/x/xterm, or
 // dir/78/xterm as some systems file them.
 bool ReadFrom(const std::string& dir, const char* term, TerminalFacts& facts) {
-  if (dir.empty()) return false;
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
