@@ -2,13 +2,16 @@
 // (page.js) calls the functions below; everything it shows comes from here.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/cp437.h"
 #include "machine/web/dom_keys.h"
 #include "machine/web/web_machine.h"
 #include "pictures/screen_picture.h"
+#include "search/links.h"
 #include "viewer/program.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -43,15 +46,19 @@ EMSCRIPTEN_KEEPALIVE void zine80_scroll(int lines) {
 }
 
 // A click or tap on the cell at `col`, `row` (0-based): on a link's digit
-// (1..9 among the text rows) it is that digit's key. True when taken.
+// among the text rows it follows that very link, through the key of its
+// digit. True when taken.
 EMSCRIPTEN_KEEPALIVE int zine80_click(int col, int row) {
-  if (col < 0 || col >= 80 || row < 1 || row > 23) return 0;
-  const uint8_t ch = web->Cells()[(row * 80 + col) * 2];
-  if (ch < '1' || ch > '9') return 0;
+  const uint16_t pos = LinkShownAt(col + 1, row + 1);
+  if (pos == kNoLink) return 0;
+  const char key[2] = {static_cast<char>(TextAt(pos)), 0};
   uint16_t word = 0;
-  const char key[2] = {static_cast<char>(ch), 0};
   if (!BiosWordForDomKey(key, 0, word)) return 0;
+  // A full key buffer drops the key; then no link is chosen either.
+  const size_t before = web->KeysBuffered();
   web->QueueKey(word);
+  if (web->KeysBuffered() == before) return 0;
+  ChooseLink(pos);
   return 1;
 }
 

@@ -15,6 +15,22 @@ constexpr int kTargetDigits = 4;
 uint16_t backTops[kBackDepth];
 int backCount = 0;
 
+// The link pointed at, and the top line of the page it was seen on.
+uint16_t chosenLink = kNoLink;
+uint16_t chosenTop = 0;
+
+uint16_t PageTop() {
+  return static_cast<uint16_t>(viewer.lastLine - (kPageRows - 1));
+}
+
+// Whether the digit at p stands as a link: style codes may stand between it
+// and its LinkMark. q is left on the first byte after the style codes.
+bool IsLinkDigit(uint16_t p, uint16_t& q) {
+  q = static_cast<uint16_t>(p + 1);
+  while (q <= viewer.textEnd && IsStyleCode(TextAt(q))) ++q;
+  return q <= viewer.textEnd && TextAt(q) == kLinkMark;
+}
+
 void RememberPage(uint16_t top) {
   if (backCount == kBackDepth) {
     for (int i = 1; i < kBackDepth; ++i) backTops[i - 1] = backTops[i];
@@ -34,13 +50,15 @@ void ShowPageFrom(uint16_t top) {
 
 void FollowLink(uint8_t digit) {
   // The page's top line, then byte by byte in reading order until the end of
-  // its 23rd row or of the document: the first link with this digit wins.
-  const uint16_t top = static_cast<uint16_t>(viewer.lastLine - (kPageRows - 1));
-  uint16_t p = viewer.lineStarts[top];
+  // its 23rd row or of the document: the first link with this digit wins,
+  // unless one was pointed at on this page.
+  const uint16_t top = PageTop();
+  const bool chosen = chosenLink != kNoLink && chosenTop == top && TextAt(chosenLink) == digit;
+  uint16_t p = chosen ? chosenLink : viewer.lineStarts[top];
+  chosenLink = kNoLink;
   int lineEnds = 0;
   uint16_t q = 0;
-  bool isLink = false;
-  while (!isLink) {
+  for (;;) {
     if (p > viewer.textEnd) return;
     uint8_t b = TextAt(p);
     if (b == kCR && ++lineEnds == kPageRows) return;
@@ -48,14 +66,8 @@ void FollowLink(uint8_t digit) {
       ++p;
       continue;
     }
-    // Style codes may stand between the visible digit and its LinkMark.
-    q = static_cast<uint16_t>(p + 1);
-    while (q <= viewer.textEnd && IsStyleCode(TextAt(q))) ++q;
-    if (q <= viewer.textEnd && TextAt(q) == kLinkMark) {
-      isLink = true;
-    } else {
-      p = q;  // a plain digit; the byte after it is examined like any other
-    }
+    if (IsLinkDigit(p, q)) break;
+    p = q;  // a plain digit; the byte after it is examined like any other
   }
 
   // Every digit of the target is hidden, but only the first four count.
@@ -79,9 +91,38 @@ void FollowLink(uint8_t digit) {
 
 void ForgetLinksFollowed() {
   backCount = 0;
+  chosenLink = kNoLink;
 }
 
 void GoBack() {
   if (backCount == 0) return;
   ShowPageFrom(backTops[--backCount]);
+}
+
+uint16_t LinkShownAt(int col, int row) {
+  if (col < 1 || col > 80 || row < kFirstTextRow || row > kLastTextRow) return kNoLink;
+  const int line = PageTop() + (row - kFirstTextRow);
+  if (line < 1 || line > viewer.lineCount) return kNoLink;
+  // The painter's columns: a tab takes eight, a style code and a LinkMark
+  // with its target digits none, every other byte one.
+  int column = 1;
+  for (uint16_t p = viewer.lineStarts[line]; p <= viewer.textEnd && column <= col; ++p) {
+    const uint8_t b = TextAt(p);
+    if (b == kCR) break;
+    if (b == kTab) {
+      column += 8;
+    } else if (b == kLinkMark) {
+      while (p + 1 <= viewer.textEnd && IsDigitChar(TextAt(p + 1))) ++p;
+    } else if (!IsStyleCode(b)) {
+      uint16_t q = 0;
+      if (column == col) return b >= '1' && b <= '9' && IsLinkDigit(p, q) ? p : kNoLink;
+      ++column;
+    }
+  }
+  return kNoLink;
+}
+
+void ChooseLink(uint16_t pos) {
+  chosenLink = pos;
+  chosenTop = PageTop();
 }

@@ -144,4 +144,82 @@ TEST(LinkEnd, PageRunningPastTheEnd) {
   EXPECT_TRUE(run->Delays().empty());
 }
 
+// Pointing at a cell (a click in the web edition) and then the key of its
+// digit: the link of that very cell is followed.
+struct PointCase {
+  const char* name;
+  std::string doc;
+  std::vector<SimKey> before;  // keys that move the page first
+  int col, row;
+  std::vector<SimKey> between;  // keys after the pointing, before the digit
+  int target;                   // the line then on row 2; 0: the cell shows no link
+};
+
+void PrintTo(const PointCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<PointCase> PointCases() {
+  const std::vector<SimKey> none;
+  const std::string twoThrees = DocWith(200, {{2, "3" + kMark + "100"}, {5, "3" + kMark + "150"}});
+  const std::string plainFirst = DocWith(200, {{4, "3 apples, 3" + kMark + "140"}});
+  return {
+      {"FirstOfTwoWithOneDigit", twoThrees, none, 1, 3, none, 100},
+      {"SecondOfTwoWithOneDigit", twoThrees, none, 1, 6, none, 150},
+      {"PlainDigitIsNoLink", plainFirst, none, 1, 5, none, 0},
+      {"LinkAfterAPlainDigit", plainFirst, none, 11, 5, none, 140},
+      {"StyleCodesTakeNoColumn",
+       DocWith(200, {{1,
+                      "see \x06"
+                      "3\x05\x10" +
+                          kMark + "120"}}),
+       none, 5, 2, none, 120},
+      {"HiddenTargetTakesNoColumn", DocWith(200, {{1, "3" + kMark + "120 x4" + kMark + "90"}}),
+       none, 4, 2, none, 90},
+      {"TabTakesEightColumns", DocWith(200, {{1, "\t3" + kMark + "120"}}), none, 9, 2, none, 120},
+      {"InsideATab", DocWith(200, {{1, "\t3" + kMark + "120"}}), none, 8, 2, none, 0},
+      {"AfterTheLineEnd", DocWith(200, {{1, "3" + kMark + "120"}}), none, 2, 2, none, 0},
+      {"AfterPaging", DocWith(200, {{23, "3" + kMark + "120"}}), {Named("PgDn")}, 1, 2, none, 120},
+      {"BelowTheLastLine",
+       DocWith(30, {{1, "3" + kMark + "30"}, {30, "3" + kMark + "1"}}),
+       {Plain('3')},
+       1,
+       3,
+       none,
+       0},
+      {"TitleRow", DocWith(200, {{1, "3" + kMark + "120"}}, "p3\r"), none, 1, 1, none, 0},
+      {"StatusRow", twoThrees, none, 1, 25, none, 0},
+      {"PastColumn80", twoThrees, none, 81, 3, none, 0},
+      // The page moved before the digit came: the new page's first link.
+      {"PageMovedMeanwhile", twoThrees, none, 1, 6, {Named("Down")}, 100},
+  };
+}
+
+class PointAtLinkTest : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(PointAtLinkTest, FollowsThatVeryLink) {
+  const PointCase& c = GetParam();
+  LoadDocument(c.doc);
+  SimRun run = StartViewer();
+  Press(run, c.before);
+  const uint16_t pos = LinkShownAt(c.col, c.row);
+  if (c.target == 0) {
+    EXPECT_EQ(pos, kNoLink);
+    return;
+  }
+  ASSERT_NE(pos, kNoLink);
+  ASSERT_EQ(run->CharAt(c.col, c.row), TextAt(pos)) << "the cell shows the link's digit";
+  ChooseLink(pos);
+  Press(run, c.between);
+  Press(run, {Plain(TextAt(pos))});
+  EXPECT_EQ(RowTrimmed(run, 2), "Line " + std::to_string(c.target));
+  // Back returns to the page the link left, as for a typed digit.
+  const std::string shownBefore = RowTrimmed(run, 2);
+  Press(run, {Named("Backspace")});
+  EXPECT_NE(RowTrimmed(run, 2), shownBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PointAtLinkTest, ::testing::ValuesIn(PointCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -107,6 +107,17 @@ def find_digit(b, digit):
     raise AssertionError("no digit " + digit + " on the page")
 
 
+def find_after(b, text):
+    """The cell right after the first `text` among the text rows."""
+    cells = b.evaluate("window.zine80Test.cells()")
+    for row in range(1, 24):
+        line = "".join(chr(cells[(row * 80 + col) * 2]) for col in range(80))
+        at = line.find(text)
+        if at >= 0 and at + len(text) < 80:
+            return at + len(text), row
+    raise AssertionError(repr(text) + " is not on the page")
+
+
 def run_actions(b, actions):
     for action in actions:
         kind = action[0]
@@ -118,6 +129,8 @@ def run_actions(b, actions):
                 b.key(ch, text=ch, modifiers=SHIFT if ch.isupper() else 0)
         elif kind == "click-digit":
             b.click(*cell_point(*find_digit(b, action[1])))
+        elif kind == "click-after":
+            b.click(*cell_point(*find_after(b, action[1])))
         elif kind == "wheel":
             b.wheel(360, 200, action[1])
         b.wait_for("window.zine80Test.idle()", 30)
@@ -134,6 +147,9 @@ CASES = [
     ("Find and Repeat", [T("f"), T("the"), K("Enter"), T("r")], 'F "the" Enter R', []),
     ("link by key", ["contents", T("1")], "contents 1", []),
     ("link by click", ["contents", ("click-digit", "1")], "contents 1", []),
+    # A click on a digit that is no link does nothing, even where a link with
+    # that digit stands further down the page.
+    ("plain digit by click", ["contents", ("click-digit", "2")], "contents", []),
     ("Back by Backspace", ["contents", T("1"), K("Backspace")], "contents 1 Backspace", []),
     ("Back by Alt+Left", ["contents", T("1"), K("ArrowLeft", ALT)], "contents 1 Alt-Left", []),
     ("the wheel", [("wheel", 100)], "Down Down Down", []),
@@ -141,6 +157,12 @@ CASES = [
     ("scheme word", [K("PageDown")], "PgDn", ["7"]),
     ("refused word", [], "", ["x"]),
     ("Esc", [K("Escape")], "Esc", []),
+]
+
+# The demo's article on links: a plain 2, then a link with the digit 2.
+DEMO_CASES = [
+    ("the link after a plain digit by click",
+     ["contents", T("1"), ("click-after", "article 2: ")], "contents 1 2", []),
 ]
 
 
@@ -196,13 +218,13 @@ def main():
     workdir = tempfile.mkdtemp(prefix="zine80-web-test-")
     # Each issue with the keys that show its page of links.
     issues = [("issue 1", os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80"),
-               ([K("PageDown")], "PgDn")),
+               ([K("PageDown")], "PgDn"), []),
               ("demo", os.path.join(BUILD, "zine80-demo.html"), os.path.join(BUILD, "zine80-demo"),
-               ([], ""))]
+               ([], ""), DEMO_CASES)]
     try:
         with browser.Browser(720, 400) as b:
-            for issue, page, exe, contents in issues:
-                for name, actions, keys, words in CASES:
+            for issue, page, exe, contents, own_cases in issues:
+                for name, actions, keys, words in CASES + own_cases:
                     actions, keys = with_contents(actions, keys, contents)
                     label = f"{issue}, {name}"
                     b.events.clear()
