@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
     out << text;
     if (!out.flush()) {
       std::fprintf(stderr, "make_glyph_table: cannot write '%s'\n", temporary.c_str());
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
       return 1;
     }
   }
@@ -222,6 +224,8 @@ int main(int argc, char** argv) {
   if (renameError) {
     std::fprintf(stderr, "make_glyph_table: cannot write '%s': %s\n", output.c_str(),
                  renameError.message().c_str());
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     return 1;
   }
   return 0;

@@ -161,4 +161,17 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
   }
 }
 
+TEST(MakeGlyphTable, AnOutputThatCannotBeWrittenFailsAndLeavesNothing) {
+  ScratchFolder folder;
+  WriteWholeFile("two.psf", Psf2());
+  // A folder where the table should go: the table written beside it cannot
+  // take its place.
+  std::filesystem::create_directory("table.cpp");
+  Outcome o = MakeTable("two.psf");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("cannot write 'table.cpp'"), std::string::npos) << o.err;
+  EXPECT_TRUE(std::filesystem::is_directory("table.cpp"));
+  EXPECT_FALSE(std::filesystem::exists("table.cpp.part")) << "the table written beside is left";
+}
+
 }  // namespace
