@@ -119,7 +119,7 @@ bool ParsePackArguments(const std::vector<std::string>& args, PackArguments& out
     std::string value;
     bool hasValue = false;
     const size_t equals = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+    if (arg.starts_with("--") && equals != std::string::npos) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
       hasValue = true;

@@ -28,7 +28,7 @@ namespace {
 // folder that exists and takes it; a name under /dev is a device, which is
 // never made.
 bool MayCreate(const std::string& path) {
-  if (path.rfind("/dev/", 0) == 0) return false;
+  if (path.starts_with("/dev/")) return false;
   const size_t slash = path.rfind('/');
   // With its slash, so that "/name" looks at "/" and a file in its place is
   // not a folder.
