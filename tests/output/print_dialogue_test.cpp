@@ -371,9 +371,12 @@ TEST_F(SaveTest, ExistingFileAsksBeforeOverwriting) {
   EXPECT_EQ(ReadWholeFile("out"), "old content") << "nothing is touched before the answer";
 
   OutputChannel = TextFile{};
-  SimRun no = Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out"), {Plain('n')}}));
+  // No: the run ends there, and the key after the answer is the key loop's
+  // (no body is sent, which would use it up).
+  SimRun no = Run(NumberedLines(30, "fT\r"), Keys({SaveKeys("out"), {Plain('n'), Named("Down")}}));
   EXPECT_EQ(ReadWholeFile("out"), "old content");
   EXPECT_TRUE(HelpBarShown(no));
+  EXPECT_EQ(RowTrimmed(no, 2), "Line 2");
 
   SimRun yes = Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out"), {Plain('y')}}));
   EXPECT_EQ(ReadWholeFile("out"), PrintedLines(1, 2));

@@ -356,6 +356,18 @@ TEST_F(PackTool, ADamagedPageIsRefused) {
     EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
   }
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html"}));
+  // An HTML page that is no edition of the reader.
+  WriteWholeFile("other.html", "<!doctype html><p>no edition</p>\n");
+  for (const std::string& args : {std::string("--html --page other.html in.txt -o out.html"),
+                                  std::string("--extract other.html -o out.txt")}) {
+    ToolResult r = Pack(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_NE(r.err.find("zine80-pack: other.html: is an HTML page without the zine80 web "
+                         "edition's WebAssembly element"),
+              std::string::npos)
+        << args << ": " << r.err;
+  }
+  std::filesystem::remove("other.html");
   // A viewer program is no page to copy.
   std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
   ToolResult r = Pack("--html --page viewer in.txt -o out.html");
@@ -501,9 +513,9 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
 #endif
   // Where /proc is not mounted, the builder is found by the name it was
   // started with. In a mount namespace of its own, when the system gives one.
-  ToolResult r = RunCommand(
-      "unshare -m sh -c " +
-      ShellQuote("umount -l /proc && exec " + ShellQuote(Built("zine80-pack")) + " in.txt -o no-proc.exe"));
+  ToolResult r = RunCommand("unshare -m sh -c " + ShellQuote("umount -l /proc && exec " +
+                                                             ShellQuote(Built("zine80-pack")) +
+                                                             " in.txt -o no-proc.exe"));
   if (r.status != 0 && !std::filesystem::exists("no-proc.exe") &&
       r.err.find("zine80-pack") == std::string::npos) {
     GTEST_SKIP() << "no mount namespace here: " << r.err;
@@ -581,6 +593,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "  body lines: 1\n"
                   "  widest line: 1 columns (body line 1, line 1)\n"
                   "  size: 1 byte of at most 62,999 (62,998 to spare)\n"
+                  "  links: 0\n"},
+        // With no line wider than 0 columns, the first is the widest.
+        CheckCase{"OnlyBlankLines", "# T\n\n\n",
+                  "header: # (no printing or saving), title: \" T\" (2 columns)\n"
+                  "  body lines: 2\n"
+                  "  widest line: 0 columns (body line 1, line 2)\n"
+                  "  size: 6 bytes of at most 62,999 (62,993 to spare)\n"
                   "  links: 0\n"},
         CheckCase{"LinkToABlankLine", "# T\n{link 1 2}\n  \t \n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
