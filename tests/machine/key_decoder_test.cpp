@@ -367,6 +367,10 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
        "\xc0\xaf"
        "a",
        {0x1E61}},
+      {"a lead byte past the last character (F5h)",
+       "\xf5\x80\x80\x80"
+       "a",
+       {0x1E61}},
       {"a surrogate",
        "\xed\xa0\x80"
        "a",

@@ -576,6 +576,11 @@ TEST(TerminalColours, DepthComesFromTheEnvironment) {
       {nullptr, "xterm-256color", nullptr, true, 256, ColourDepth::Indexed256},
       {"yes", "tmux-256color", nullptr, true, 256, ColourDepth::Indexed256},
       {nullptr, "xterm", nullptr, true, 8, ColourDepth::Ansi16},
+      // Fewer than 256 colours cannot take the 256-colour indices; a direct-colour
+      // description (2^24) can.
+      {nullptr, "xterm-88color", nullptr, true, 88, ColourDepth::Ansi16},
+      {nullptr, "odd-255", nullptr, true, 255, ColourDepth::Ansi16},
+      {nullptr, "xterm-direct", nullptr, true, 0x1000000, ColourDepth::Indexed256},
       {nullptr, "linux", "", true, 8, ColourDepth::Ansi16},  // an empty NO_COLOR does not count
       // A terminal nobody describes gets what works everywhere.
       {"truecolor", "myterm-256color", nullptr, false, 0, ColourDepth::Ansi16},
