@@ -129,6 +129,12 @@ TEST_F(RendererTest, AShortGapOfEqualCellsIsWrittenOver) {
   Put(0, 3, "xb yd", 0x07);
   Put(15, 3, "z", 0x07);
   EXPECT_EQ(Frame(), "\rxb y\x1b[11Cz");
+  // Four equal cells cost what the move costs: they are written again.
+  Put(20, 5, "abcdefgh", 0x07);
+  Frame();
+  Put(20, 5, "Abcde", 0x07);
+  Put(25, 5, "F", 0x07);
+  EXPECT_EQ(Frame(), "\x1b[8DAbcdeF");
 }
 
 TEST_F(RendererTest, AttributesAreSentOnlyWhenTheyChange) {
