@@ -522,6 +522,14 @@ TEST_F(PackTool, TheDefaultViewerIsTheOneBesideTheBuilder) {
   }
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(FileBytes("no-proc.exe") == packed);
+  // The web edition's page is found the same way.
+  if (!std::filesystem::exists(Built("zine80-page.html"))) return;
+  ASSERT_EQ(Pack("--html in.txt -o out.html").status, 0);
+  r = RunCommand("unshare -m sh -c " +
+                 ShellQuote("umount -l /proc && exec " + ShellQuote(Built("zine80-pack")) +
+                            " --html in.txt -o no-proc.html"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileBytes("no-proc.html") == FileBytes("out.html"));
 }
 
 TEST_F(PackTool, NeverOverwritesTheInputOrTheViewer) {
