@@ -341,6 +341,7 @@ TEST(KeyDecoder, UnknownAndBrokenInputIsDroppedWhole) {
       {"CSI and an F-key letter without a modifier", "\x1b[P\x1b[Q\x1b[R\x1b[S", {}},
       {"an unknown Linux F-key form", "\x1b[[Z", {}},
       {"an unknown Linux F-key form in lower case", "\x1b[[x", {}},
+      {"an unknown Linux F-key form, then a letter", "\x1b[[Za", {0x1E61}},
       {"an unknown rxvt form", "\x1b[9$", {}},
       {"a CSI with intermediates", "\x1b[1 q", {}},
       {"a CSI broken by a control byte", "\x1b[5\r", {0x1C0D}},

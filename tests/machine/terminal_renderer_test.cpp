@@ -491,6 +491,17 @@ TEST_F(NoColourRendererTest, LooksFollowHowAttributesStandToTheText) {
   EXPECT_EQ(Frame(), "\r\x1b[K");
 }
 
+TEST_F(NoColourRendererTest, ANewTextAttributeRepaintsInTheRegionAlreadySet) {
+  // The first frame made the whole screen the scroll region; the repaint for
+  // a new text attribute (the viewer's first page after the blank screen)
+  // does not set it again.
+  for (int row = 1; row < 24; ++row) Put(0, row, std::string(80, ' '), 0x1F);
+  Put(0, 3, "text", 0x1F);
+  const std::string f = Frame();
+  EXPECT_EQ(f.rfind("\x1b[0m", 0), 0u) << "a repaint: " << f;
+  EXPECT_EQ(f.find("\x1b[r"), std::string::npos) << f;
+}
+
 TEST(NoColourLooks, TellApartWhatColoursDoInEveryScheme) {
   // The attributes of the title and status bars, the text, the highlight
   // colour; the prompts (1Eh), fields (1Fh), timed messages (F0h) and the
