@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "windows-1252, read it with --encoding windows-1252"},
         FaultCase{"ControlCharacter", "a\x07", 1, 2,
                   "U+0007 cannot stand in the source; write its byte as {#7}"},
-        FaultCase{"LoneCarriageReturn", "a\rb", 1, 2, "no line feed follows"}));
+        FaultCase{"LoneCarriageReturn", "a\rb", 1, 2, "no line feed follows"},
+        // The character after it is read too.
+        FaultCase{"LoneCarriageReturnThenMarkup", "a\r{zz}", 1, 2, "no line feed follows", 2}));
 
 TEST(SourceMarks, TheBlocksOfMarksAndTheirNeighbours) {
   // At the start of a line a mark has no letter to go on; a character just
