@@ -326,6 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                    70000,
                    "holds no place for an issue (the bytes 5 and \"ZZZZZ\" that mark it are not "
                    "in the file): it is not a zine80 program"},
+        // Shorter than the start of a page, too.
+        ViewerCase{"ThreeBytes",
+                   {},
+                   3,
+                   "holds no place for an issue (the bytes 5 and \"ZZZZZ\" that mark it are not "
+                   "in the file): it is not a zine80 program"},
         ViewerCase{"TwoMarkers",
                    {10, 70000},
                    140000,
