@@ -17,6 +17,25 @@ std::string Text(const ShortString& s) {
 }
 
 // ---------------------------------------------------------------------------
+// ShortString: 255 bytes at most; what does not fit is cut off.
+
+TEST(ShortStringAppend, TakesWhatFitsInto255Bytes) {
+  struct Case {
+    size_t have, add, length;
+  };
+  const Case cases[] = {{10, 20, 30}, {200, 55, 255}, {200, 56, 255}, {255, 1, 255}, {0, 255, 255}};
+  for (const Case& c : cases) {
+    const std::string head(c.have, 'a'), tail(c.add, 'b');
+    ShortString s = Str(head.c_str());
+    Append(s, Str(tail.c_str()));
+    EXPECT_EQ(Text(s), (head + tail).substr(0, c.length)) << c.have << " + " << c.add;
+    s = Str(head.c_str());
+    for (size_t i = 0; i < c.add; ++i) AppendChar(s, 'b');
+    EXPECT_EQ(Text(s), (head + tail).substr(0, c.length)) << c.have << " + " << c.add << " chars";
+  }
+}
+
+// ---------------------------------------------------------------------------
 // ParseNumber: the colour word and the page-length field.
 
 struct NumberCase {
