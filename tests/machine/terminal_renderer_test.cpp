@@ -266,6 +266,22 @@ TEST_F(RendererTest, APageMovedByMostOfItsRowsGoesOutAsScrolls) {
   EXPECT_EQ(Count(f, "\x1bM"), 0) << f;
 }
 
+TEST_F(RendererTest, APageIsMovedOnlyWhereThatSavesBytes) {
+  // Rows of one byte each, moved up by one: the move costs the region, a
+  // cursor move and a line feed, about 17 bytes, and saves a byte per row it
+  // keeps. At 17 rows it saves nothing and the rows are drawn in place; at
+  // 18 they are moved.
+  for (int kept : {17, 18}) {
+    for (int row = 1; row <= 23; ++row) Put(0, row, " ", 0x07);
+    for (int row = 1; row <= kept + 1; ++row) Put(0, row, std::string(1, 'A' + row), 0x07);
+    Frame();
+    for (int row = 1; row <= kept; ++row) Put(0, row, std::string(1, 'A' + row + 1), 0x07);
+    Put(0, kept + 1, " ", 0x07);
+    const std::string f = Frame();
+    EXPECT_EQ(f.find("\x1b[2;") != std::string::npos, kept == 18) << kept << " rows: " << f;
+  }
+}
+
 TEST_F(RendererTest, TheBottomRowIsReachedAgainThroughTheSavedCursor) {
   Put(0, 10, "text", 0x0F);
   Put(70, 24, "12", 0x4F);
