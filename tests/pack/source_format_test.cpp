@@ -166,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "'’' (U+2019) has no code-page-437 byte; write \"'\" instead, or pack with "
                   "--ascii"},
         FaultCase{"TypographicDash", "—", 1, 1, "write '--' instead"},
+        FaultCase{"ThinSpace",
+                  "a\xe2\x80\x89"
+                  "b",
+                  1, 2, "(U+2009) has no code-page-437 byte; write a space instead"},
         FaultCase{"C1Control", "\xc2\x82", 1, 1,
                   "control character U+0082 has no code-page-437 byte; if the file is in "
                   "windows-1252, read it with --encoding windows-1252"},
