@@ -74,6 +74,9 @@ const std::vector<KeyCase> kKeyCases = {
     {"PgDn", "\x1b[6~", 0x5100},
     {"Ins", "\x1b[2~", 0x5200},
     {"Del", "\x1b[3~", 0x5300},
+    // The modifier parameter 1 stands for none.
+    {"Up with the modifier 1", "\x1b[1;1A", 0x4800},
+    {"PgUp with the modifier 1", "\x1b[5;1~", 0x4900},
     {"Shift-Up", "\x1b[1;2A", 0x4800},
     {"Shift-End", "\x1b[1;2F", 0x4F00},
     {"Shift-Ins", "\x1b[2;2~", 0x5200},

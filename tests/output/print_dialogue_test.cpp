@@ -521,8 +521,13 @@ class PauseTest : public PrintDialogueTest {
 };
 
 TEST_F(PauseTest, QuestionsBeforePrinting) {
+  LoadDocument(document);
+  const std::string helpBar = Row(StartViewer(), 25);
   SimRun run = Run(document, Keys({{Plain('p')}, Typed("13"), {Named("Enter")}}));
   EXPECT_EQ(Row(run, 25).substr(0, 30), "Pause after each page ? (Y/N) ");
+  // Beside the question, the help bar again: nothing of the page-length
+  // prompt's row.
+  EXPECT_EQ(Row(run, 25).substr(30), helpBar.substr(30));
   EXPECT_TRUE(Printed(run).empty());
 }
 

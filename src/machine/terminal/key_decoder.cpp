@@ -151,7 +151,8 @@ class SequenceTable {
       std::string letter(1, k.letter);
       if (k.csiAlone) Add(csi + letter, k.key, kPlain);
       Add(ss3 + letter, k.key, kPlain);
-      for (int m = 2; m <= 16; ++m) {
+      // The modifier 1 (none) is the plain key.
+      for (int m = 1; m <= 16; ++m) {
         std::string mod = std::to_string(m);
         Column c = ColumnForModifier(m);
         Add(csi + "1;" + mod + letter, k.key, c);  // xterm, VTE, Konsole, tmux
@@ -165,7 +166,7 @@ class SequenceTable {
       Add(n + "~", k.key, kPlain);
       Add(n + "$", k.key, kShift);
       Add(n + "^", k.key, kCtrl);
-      for (int m = 2; m <= 16; ++m)
+      for (int m = 1; m <= 16; ++m)
         Add(n + ";" + std::to_string(m) + "~", k.key, ColumnForModifier(m));
     }
     for (const OddForm& f : kOddForms) Add(f.sequence, f.key, f.column);
