@@ -96,6 +96,9 @@ TEST(Terminfo, LooksInTerminfoHomeAndTheListedFolders) {
   // Empty entries stand for the system's folders and are passed over.
   std::string dirs = root + "/a::" + root + "/b:";
   EXPECT_TRUE(LookUpTerminfo("zz-test", (root + "/own").c_str(), nullptr, nullptr).known);
+  // A one-letter TERMINFO: the current folder (the scratch folder here).
+  install(root + "/z/zz-here");
+  EXPECT_TRUE(LookUpTerminfo("zz-here", ".", nullptr, nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-home", nullptr, (root + "/home").c_str(), nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-listed", nullptr, nullptr, dirs.c_str()).backColourErase);
   EXPECT_TRUE(LookUpTerminfo("zz-first", nullptr, nullptr, dirs.c_str()).known);
