@@ -49,6 +49,3 @@ inline void Truncate(ShortString& s, int n) {
   if (n < s.length) s.length = static_cast<uint8_t>(n < 0 ? 0 : n);
 }
 
-inline bool operator==(const ShortString& a, const ShortString& b) {
-  return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
-}
