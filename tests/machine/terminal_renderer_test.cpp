@@ -176,6 +176,15 @@ TEST_F(RendererTest, ABlankTailIsErased) {
   std::string f = Frame();
   EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
   EXPECT_EQ(Count(f, " "), 20) << f;
+  // A row whose blank tail is in its own look, not the next row's, is erased
+  // in that look.
+  const std::string line = "Hello, a line of text that reaches far to the right";
+  Put(0, 9, line + std::string(80 - line.size(), ' '), 0x1F);
+  Frame();
+  Put(0, 9, "Hi" + std::string(78, ' '), 0x1F);
+  f = Frame();
+  EXPECT_EQ(Count(f, "\x1b[K"), 1) << f;
+  EXPECT_EQ(Count(f, " "), 0) << f;
 }
 
 TEST_F(RendererTest, AWiderTerminalGetsNoErase) {
