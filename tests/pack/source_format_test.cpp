@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "character"},
         FaultCase{"SecondMark", "e\xcc\x81\xcc\x81", 1, 1,
                   "(U+00E9 with the combining mark U+0301)"},
+        FaultCase{"TwoMarksThatDoNotCompose", "x\xcc\x81\xcc\x81", 1, 1,
+                  "(U+0078 with the combining mark U+0301 U+0301)"},
         FaultCase{"ColumnsAfterAComposedLetter", "e\xcc\x81x€", 1, 3, "'€' (U+20AC)"},
         FaultCase{"MarkOnNothing", "{b}\xcc\x81", 1, 4,
                   "the combining mark U+0301 follows no letter"},
