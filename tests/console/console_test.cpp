@@ -36,6 +36,16 @@ TEST(ShortStringAppend, TakesWhatFitsInto255Bytes) {
 }
 
 // ---------------------------------------------------------------------------
+// UpperCaseChar: the letters a..z only; accented letters stay as they are.
+
+TEST(UpperCaseChar, OnlyTheAsciiLetters) {
+  const uint8_t cases[][2] = {{'a', 'A'},   {'m', 'M'}, {'z', 'Z'}, {'A', 'A'}, {'Z', 'Z'},
+                              {'`', '`'},   {'{', '{'}, {'@', '@'}, {'[', '['}, {0x82, 0x82},
+                              {0x84, 0x84}, {'1', '1'}, {0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(UpperCaseChar(c[0]), c[1]) << int(c[0]);
+}
+
+// ---------------------------------------------------------------------------
 // ParseNumber: the colour word and the page-length field.
 
 struct NumberCase {
