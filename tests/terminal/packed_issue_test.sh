@@ -2,7 +2,7 @@
 # A packed issue runs on its own: a copy of build/zine80, alone in a folder
 # of its own and started with an empty environment, so that nothing of the
 # build is within its reach, shows the issue's title on its top row and
-# ends with exit status 0 on Esc.
+# ends with exit status 0 on Esc, drawing on standard output alone.
 set -u
 export LC_ALL=C.UTF-8
 build=${ZINE80_BUILD:?ZINE80_BUILD must name the build folder}
@@ -36,6 +36,8 @@ wait_for() {
   return 1
 }
 
+# Standard error goes to a file: the screen is drawn on standard output (the
+# terminal), which is all the viewer writes to.
 # The title as the top row shows it: the issue's own title, from its block.
 "$build/zine80-pack" --extract "$build/zine80" -o "$work/issue.txt" ||
   fail "cannot extract the issue of $build/zine80"
@@ -51,7 +53,7 @@ cp "$build/zine80" "$work/alone/issue"
 rm "$work/issue.txt" "$work/check"
 
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$work/alone" \
-  "env -i TERM=\"\$TERM\" HOME=\"$work/alone\" ./issue; echo \"exit \$?\" >\"$work/status\"; sleep 60" ||
+  "env -i TERM=\"\$TERM\" HOME=\"$work/alone\" ./issue 2>\"$work/stderr\"; echo \"exit \$?\" >\"$work/status\"; sleep 60" ||
   fail "cannot start tmux"
 # Should the test be killed outright, the server ends itself and removes the
 # scratch folder once the test's process is gone.
@@ -68,4 +70,5 @@ tmux -L "$socket" send-keys Escape
 wait_for 10 test -s "$work/status" || fail "the issue did not end after Esc"
 status=$(cat "$work/status")
 [ "$status" = "exit 0" ] || fail "the issue ended with $status after Esc, not 0"
+[ ! -s "$work/stderr" ] || fail "the issue wrote to standard error: $(cat "$work/stderr")"
 echo "packed_issue_test: the packed issue ran alone, showed \"$title\" and ended with 0"
