@@ -56,6 +56,9 @@ std::string Psf2(int width = 8) {
   for (int g = 0; g < 256; ++g) {
     char utf8[4];
     f.append(utf8, static_cast<size_t>(Cp437ToUtf8(static_cast<uint8_t>(255 - g), utf8)));
+    // A sequence after FEh stands for no single character.
+    f += "\xFE"
+         "A\xCC\x81";
     f += '\xFF';
   }
   return f;
