@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
             "StrayWord", {"19"}, "unexpected argument '19'; the viewer's own words go after --"},
         BadCase{"MissingValue", {"--adapter", "cga", "--doc"}, "option --doc needs a value"},
         BadCase{"EmptyFileName", {"--doc="}, "option --doc takes a file name, not ''"},
+        BadCase{"EmptyPictureName", {"--png="}, "option --png takes a file name, not ''"},
+        BadCase{
+            "EmptyPictureFolder", {"--png-dir="}, "option --png-dir takes a folder name, not ''"},
         BadCase{
             "Adapter", {"--adapter", "ega"}, "option --adapter takes vga, cga or mono, not 'ega'"},
         BadCase{"StatusTooLong",

@@ -582,6 +582,20 @@ TEST(TerminalColours, AttributesBecomeSgrSequences) {
     AppendSgr(out, true, CellLook{}, LookOf(c.attr, c.depth, c.blinkEnabled), c.depth);
     EXPECT_EQ(out, c.sgr) << "attribute " << std::hex << int(c.attr);
   }
+  // Each of the 16 colours in direct colour: the VGA palette's own values.
+  const char* const kVga[16] = {"0;0;0",     "0;0;170",    "0;170;0",    "0;170;170",
+                                "170;0;0",   "170;0;170",  "170;85;0",   "170;170;170",
+                                "85;85;85",  "85;85;255",  "85;255;85",  "85;255;255",
+                                "255;85;85", "255;85;255", "255;255;85", "255;255;255"};
+  for (int n = 0; n < 16; ++n) {
+    std::string out;
+    const uint8_t attr = static_cast<uint8_t>(n == 0 ? 0x70 : n);
+    AppendSgr(out, true, CellLook{}, LookOf(attr, ColourDepth::TrueColour, true),
+              ColourDepth::TrueColour);
+    EXPECT_EQ(out, std::string("\x1b[38;2;") + kVga[n] + ";48;2;" +
+                       (n == 0 ? "170;170;170" : "0;0;0") + "m")
+        << "colour " << n;
+  }
   // From an unknown state the sequence starts with a reset.
   std::string out;
   AppendSgr(out, false, CellLook{}, LookOf(0x1F, ColourDepth::Ansi16, true), ColourDepth::Ansi16);

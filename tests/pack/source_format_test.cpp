@@ -234,7 +234,9 @@ TEST(SourceWarnings, DigitsAfterALinkJoinItsTarget) {
   ParsedSource p = ParseSource("{link 3 12}5");
   ASSERT_EQ(p.diagnostics.size(), 1u) << Faults(p);
   EXPECT_TRUE(p.diagnostics[0].warning);
-  EXPECT_NE(p.diagnostics[0].text.find("joins its hidden target"), std::string::npos);
+  EXPECT_NE(
+      p.diagnostics[0].text.find("the digit 5 right after {link 3 12} joins its hidden target"),
+      std::string::npos);
   EXPECT_EQ(p.document, Bytes("3\x0f"
                               "125"));
 }
