@@ -177,4 +177,17 @@ TEST(MakeGlyphTable, AnOutputThatCannotBeWrittenFailsAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists("table.cpp.part")) << "the table written beside is left";
 }
 
+TEST(MakeGlyphTable, AWrongCommandLineIsAUsageError) {
+  ScratchFolder folder;
+  for (const char* args : {"", " one.psf", " one.psf table.cpp extra"}) {
+    const std::string command = std::string("'") + MAKE_GLYPH_TABLE + "'" + args + " 2>tool.err";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << args;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << args;
+    EXPECT_NE(ReadWholeFile("tool.err").find("usage: make_glyph_table FONT OUTPUT.cpp"),
+              std::string::npos)
+        << args;
+  }
+}
+
 }  // namespace
