@@ -216,6 +216,10 @@ TEST(SourceAscii, TypographicCharactersBecomeAscii) {
   ParsedSource p = ParseSource("“a” ‘b’ c–d—e… 5€ ™", SourceOptions{true});
   EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
   EXPECT_EQ(p.document, Bytes("\"a\" 'b' c-d--e... 5EUR (TM)"));
+  p = ParseSource("‚a‛ „b‟ x′ y″ ‹c› 1‐2‑3‒4―5−6 © ® ´ × a\u2002b\u2003c\u2009d\u202Fe",
+                  SourceOptions{true});
+  EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
+  EXPECT_EQ(p.document, Bytes(",a' \"b\" x' y\" <c> 1-2-3-4--5-6 (C) (R) ' x a b c d e"));
   // Characters of code page 437 and those without an ASCII form stay as
   // they are.
   p = ParseSource("«é» ✓", SourceOptions{true});

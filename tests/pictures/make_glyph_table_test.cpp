@@ -137,6 +137,13 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
   WriteWholeFile("cut3.psf", psf2.substr(0, 32 + 256 * 16 + 1));
   // The glyphs whole, no byte of the table.
   WriteWholeFile("cut4.psf", psf2.substr(0, 32 + 256 * 16));
+  // Header fields of a PSF 2: the glyph count at byte 16, the bytes per
+  // glyph at byte 20.
+  std::string noGlyphs = psf2, bigGlyphs = psf2;
+  noGlyphs.replace(16, 4, std::string("\0\0\0\0", 4));
+  bigGlyphs.replace(20, 4, std::string("\x20\0\0\0", 4));
+  WriteWholeFile("no-glyphs.psf", noGlyphs);
+  WriteWholeFile("big-glyphs.psf", bigGlyphs);
   WriteWholeFile("text.psf", "not a font at all");
   const struct {
     const char* font;
@@ -151,6 +158,8 @@ TEST(MakeGlyphTable, RefusedFontsAndWhy) {
       {"cut2.psf", "Unicode table ends early"},  // before the last glyph's FFh
       {"cut3.psf", "Unicode table ends early"},
       {"cut4.psf", "Unicode table ends early"},
+      {"no-glyphs.psf", "its header is not that of an 8 x 16 font"},
+      {"big-glyphs.psf", "its header is not that of an 8 x 16 font"},
       {"text.psf", "not a PSF console font"},
       {"missing.psf.gz", "cannot read it"},
   };
