@@ -196,6 +196,7 @@ TEST_F(RendererTest, AWiderTerminalGetsNoErase) {
 }
 
 TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
+  std::string f;
   for (int row = 1; row <= 23; ++row) {
     Put(0, row, "Line " + std::to_string(row) + " of the document", 0x0F);
   }
@@ -215,10 +216,22 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   ScrollCells(1, 23, false);
   Put(0, 1, "Line 2 of the document", 0x0F);
   EXPECT_EQ(Frame(), "\x1b[22A\x1bM\rLine 2 of the document");
+  // With the cursor in the last column the scroll goes out from the row's
+  // start, where a line feed cannot be taken for a wrap.
+  image.cursorVisible = true;
+  image.cursorCol = 79;
+  image.cursorRow = 5;
+  renderer.MarkChanged();
+  Frame();
+  ScrollCells(1, 23, true);
+  Put(0, 23, "Line 26 of the document", 0x0F);
+  f = Frame();
+  EXPECT_EQ(f.rfind("\x1b[24H\n", 0), 0u) << f;
+  image.cursorVisible = false;
   // A screen that may show anything gets the whole screen as its region
   // again before it is painted anew.
   renderer.Invalidate();
-  std::string f = Frame();
+  f = Frame();
   // The erase is in the look of the attribute most cells carry (the blanks
   // of 07h), which the terminal fills with.
   EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
