@@ -46,6 +46,8 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
     bool known, bce;
     int colours;
   };
+  std::vector<int> fifteen = numbers;
+  fifteen.push_back(-1);  // all bits set: none of them belongs to the colours
   std::vector<int> direct = numbers;
   direct[13] = 0x1000000;  // a direct-colour terminal's count
   // Thirteen numbers stop just short of the colours; the bytes after them
@@ -58,6 +60,8 @@ TEST(Terminfo, ReadsColoursAndBackColourErase) {
       {"16-bit numbers", Description(false, 29, true, numbers), true, true, 256},
       {"32-bit numbers", Description(true, 38, true, numbers), true, true, 256},
       {"32-bit numbers, direct colour", Description(true, 38, true, direct), true, true, 0x1000000},
+      {"32-bit numbers, one more after the colours", Description(true, 38, true, fifteen), true,
+       true, 256},
       {"no bce", Description(false, 38, false, numbers), true, false, 256},
       {"no names", Description(false, 29, true, numbers, ""), true, true, 256},
       {"too few flags for bce, no colours", Description(false, 20, true, {80, 8}), true, false, 0},
