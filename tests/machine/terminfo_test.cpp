@@ -106,6 +106,13 @@ TEST(Terminfo, LooksInTerminfoHomeAndTheListedFolders) {
   EXPECT_TRUE(LookUpTerminfo("zz-home", nullptr, (root + "/home").c_str(), nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-listed", nullptr, nullptr, dirs.c_str()).backColourErase);
   EXPECT_TRUE(LookUpTerminfo("zz-first", nullptr, nullptr, dirs.c_str()).known);
+  // A description cut short is none, even where what follows it would be
+  // read as zeros.
+  std::vector<uint8_t> whole = bytes;
+  bytes.resize(bytes.size() - 3);
+  install(root + "/own/z/zz-cut");
+  bytes = whole;
+  EXPECT_FALSE(LookUpTerminfo("zz-cut", (root + "/own").c_str(), nullptr, nullptr).known);
   EXPECT_FALSE(LookUpTerminfo("zz-nowhere", (root + "/own").c_str(), nullptr, dirs.c_str()).known);
   EXPECT_FALSE(LookUpTerminfo("../own/z/zz-test", root.c_str(), nullptr, nullptr).known)
       << "a name with a slash is no terminal name";
