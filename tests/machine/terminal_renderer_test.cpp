@@ -237,6 +237,26 @@ TEST_F(RendererTest, AOneLineScrollGoesOutAsTheTerminalsScroll) {
   EXPECT_EQ(f.rfind("\x1b[0m\x1b[r\x1b[37;40m\x1b[H\x1b[2J", 0), 0u) << f;
 }
 
+TEST_F(RendererTest, AScrollBringsItsRowInTheFreedRowsLook) {
+  // Text rows in blue, and the last cell drawn in grey: the look in force is
+  // grey when the page scrolls, but the freed row is blank in blue. The look
+  // is switched to blue before the line feed, so that the row comes in blank
+  // in blue without a single space or erase.
+  for (int row = 1; row <= 23; ++row) Put(0, row, "Line " + std::to_string(row), 0x1F);
+  Put(0, 24, "status", 0x07);
+  Frame();
+  Put(10, 24, "x", 0x07);
+  Frame();
+  std::memmove(cells + 160, cells + 320, 22 * 160);
+  Put(0, 23, std::string(80, ' '), 0x1F);
+  renderer.ScrollRows(1, 23, true);
+  const std::string f = Frame();
+  EXPECT_NE(f.find("\x1b[97;44m"), std::string::npos) << f;
+  EXPECT_LT(f.find("\x1b[97;44m"), f.find('\n')) << f;
+  EXPECT_EQ(Count(f, " "), 0) << f;
+  EXPECT_EQ(Count(f, "\x1b[K"), 0) << f;
+}
+
 TEST_F(RendererTest, MoreScrollsThanAFrameHoldsRepaintTheScreen) {
   for (int row = 1; row <= 23; ++row) Put(0, row, "Line " + std::to_string(row), 0x0F);
   Frame();
