@@ -219,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "u\x04\x10"
                   "i\r",
                   {},
-                  {{2, "{b} is still on at the end of the line"}, {4, "{i} is still on"}}},
+                  {{2, "{b} is still on at the end of the line"},
+                   {4,
+                    "{i} is still on at the end of the line, so the lines after it stay "
+                    "highlighted until a code switches a style off (close it with {/i})"}}},
         LimitCase{"MarkerInText",
                   "# T\rab\x05ZZZZZ\r",
                   {{2, "byte 5 followed by \"ZZZZZ\" is the one sequence an issue cannot hold"}},

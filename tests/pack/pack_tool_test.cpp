@@ -608,6 +608,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "  widest line: 1 columns (body line 1, line 1)\n"
                   "  size: 1 byte of at most 62,999 (62,998 to spare)\n"
                   "  links: 0\n"},
+        // The preview shows a target line as the reader does: hidden
+        // targets left out.
+        CheckCase{"LinkPreviewHidesTargets", "# T\n{link 1 2}\nsee {link 2 3} end\nthird\n",
+                  "header: # (no printing or saving), title: \" T\" (2 columns)\n"
+                  "  body lines: 3\n"
+                  "  widest line: 9 columns (body line 2, line 3)\n"
+                  "  size: 26 bytes of at most 62,999 (62,973 to spare)\n"
+                  "  links: 2\n"
+                  "    line 2: 1 -> body line 2 (line 3): see 2 end\n"
+                  "    line 3: 2 -> body line 3 (line 4): third\n"},
         // With no line wider than 0 columns, the first is the widest.
         CheckCase{"OnlyBlankLines", "# T\n\n\n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
