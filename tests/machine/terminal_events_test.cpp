@@ -427,6 +427,26 @@ TEST_F(WaitingMachine, AfterAStopAnOpenFieldShowsItsCursorAgain) {
   EXPECT_EQ(child.Status(2000, pty.terminal), 'x');
 }
 
+TEST_F(WaitingMachine, AfterAStopTheTerminalsSizeIsReadAgain) {
+  // The terminal shrinks while the program is stopped, which tells the
+  // program nothing (it is no process of the terminal's); after the continue
+  // it draws for the new size: the notice.
+  Child child(pty.program, pty.program, [](TerminalMachine& pc) {
+    pc.StoreVideoWord(kColourSegment, 0, 0x0751);  // Q
+    EndWithTheNextKey(pc);
+  });
+  ASSERT_TRUE(child.WaitFor(pty.terminal, "Q", 2000));
+  kill(child.Pid(), SIGTSTP);
+  ASSERT_TRUE(child.Stopped(2000)) << "the child did not stop";
+  pty.SetSize(60, 20);
+  child.Sent().clear();
+  kill(child.Pid(), SIGCONT);
+  EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 2000))
+      << child.Sent();
+  ASSERT_EQ(write(pty.terminal, "\x1b", 1), 1);
+  EXPECT_EQ(child.Status(2000, pty.terminal), 0) << "Esc leaves from the notice";
+}
+
 TEST_F(WaitingMachine, RawModeFailingAfterAStopEndsWithAHangUp) {
   // The input, as the machine holds it, stops being a terminal while the
   // program is stopped (a quiet pipe takes its place): the terminal cannot
