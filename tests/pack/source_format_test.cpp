@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Overlong", "\xc0\xaf", 1, 1, "invalid UTF-8 (byte C0h)"},
         FaultCase{"Surrogate", "\xed\xa0\x80", 1, 1, "invalid UTF-8 (byte EDh)"},
         FaultCase{"CutShort", "ab\xe2\x95", 1, 3, "invalid UTF-8 (byte E2h)"},
+        // C0h is past the continuation bytes (80h..BFh), in any place.
+        FaultCase{"C0AsLastByte", "\xe2\x82\xc0", 1, 1, "invalid UTF-8 (byte E2h)", 2},
         FaultCase{"LastTwoByteLead", "\xdf\xbf", 1, 1, "(U+07FF) has no code-page-437 byte"},
         FaultCase{"FirstThreeBytes", "\xe0\xa0\x80", 1, 1, "(U+0800) has no code-page-437 byte"},
         FaultCase{"OverlongThreeBytes", "\xe0\x9f\xbf", 1, 1, "invalid UTF-8 (byte E0h)"},
