@@ -199,4 +199,20 @@ TEST(MakeGlyphTable, AWrongCommandLineIsAUsageError) {
   }
 }
 
+TEST(MakeGlyphTable, ATableThatCannotBeWrittenWholeFailsAndLeavesNothing) {
+  ScratchFolder folder;
+  WriteWholeFile("two.psf", Psf2());
+  // A file-size limit far below the table's size, with SIGXFSZ ignored so
+  // that the write fails instead of ending the tool.
+  const std::string command = std::string("trap '' XFSZ; ulimit -f 4; exec '") + MAKE_GLYPH_TABLE +
+                              "' two.psf table.cpp 2>tool.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(ReadWholeFile("tool.err").find("cannot write 'table.cpp.part'"), std::string::npos)
+      << ReadWholeFile("tool.err");
+  EXPECT_FALSE(std::filesystem::exists("table.cpp"));
+  EXPECT_FALSE(std::filesystem::exists("table.cpp.part"));
+}
+
 }  // namespace
