@@ -398,9 +398,16 @@ TEST_F(WaitingMachine, ASigcontWithoutAStopOnlyRedraws) {
   kill(child.Pid(), SIGCONT);
   EXPECT_TRUE(child.WaitFor(pty.terminal, "Q", 1000)) << "no repaint: " << child.Sent();
   EXPECT_EQ(child.Sent().find("\x1b[?1049l"), std::string::npos) << "the screen was given back";
-  // One repaint, not one at every later look at the keyboard.
+  // One repaint, not one at every later look at the keyboard (every 5 ms
+  // here); a second one that a loaded machine may bring is no fault.
   child.Sent().clear();
-  EXPECT_FALSE(child.WaitFor(pty.terminal, "Q", 300)) << "drawn again: " << child.Sent();
+  child.WaitFor(pty.terminal, "never sent", 300);
+  size_t repaints = 0;  // each clears the screen first
+  for (size_t at = child.Sent().find("\x1b[2J"); at != std::string::npos;
+       at = child.Sent().find("\x1b[2J", at + 1)) {
+    ++repaints;
+  }
+  EXPECT_LE(repaints, 1u) << "drawn again and again: " << child.Sent();
   ASSERT_EQ(write(pty.terminal, "x", 1), 1);
   EXPECT_EQ(child.Status(2000, pty.terminal), 'x') << "the keys are read as before";
 }

@@ -119,6 +119,12 @@ void RestoreTerminal() {
 }
 
 void InstallSignalHandlers() {
+  // A process forked from one that had made the pipe, and that closed the
+  // descriptors it inherited, makes its own: a closed descriptor would make
+  // every wait return at once.
+  if (wakePipe[0] >= 0 && (fcntl(wakePipe[0], F_GETFD) < 0 || fcntl(wakePipe[1], F_GETFD) < 0)) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
