@@ -245,6 +245,12 @@ TEST(Limits, RawLineFeedsAreNamed) {
               found);
   ASSERT_EQ(found.size(), 2u) << Listing(found);
   EXPECT_NE(found[1].text.find("its LF bytes do not end lines"), std::string::npos);
+  // A wide raw line without an LF is not told about LFs.
+  found.clear();
+  CheckLimits(Bytes("# T\r" + std::string(90, 'a') + "\r"), LineMap{}, true, found);
+  ASSERT_EQ(found.size(), 1u) << Listing(found);
+  EXPECT_NE(found[0].text.find("90 columns wide"), std::string::npos) << found[0].text;
+  EXPECT_EQ(found[0].text.find("LF"), std::string::npos) << found[0].text;
 }
 
 TEST(Facts, WhatCheckReports) {
