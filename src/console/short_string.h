@@ -48,4 +48,3 @@ inline void AppendChar(ShortString& s, uint8_t ch) {
 inline void Truncate(ShortString& s, int n) {
   if (n < s.length) s.length = static_cast<uint8_t>(n < 0 ? 0 : n);
 }
-

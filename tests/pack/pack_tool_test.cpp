@@ -352,27 +352,27 @@ TEST_F(PackTool, ADamagedPageIsRefused) {
                  "<!doctype html><script id=\"zine80-wasm\" "
                  "type=\"application/octet-stream\">Zm*v</script>");
   WriteWholeFile("in.txt", "# T\nbody\n");
-  const std::string says =
-      "zine80-pack: page.html: has a damaged WebAssembly element: a byte that is not base64 at "
-      "offset 74";
-  for (const std::string& args : {std::string("--html --page page.html in.txt -o out.html"),
-                                  std::string("--extract page.html -o out.txt")}) {
-    ToolResult r = Pack(args);
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_NE(r.err.find(says), std::string::npos) << args << ": " << r.err;
-  }
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "page.html"}));
-  // An HTML page that is no edition of the reader.
+  // And an HTML page that is no edition of the reader.
   WriteWholeFile("other.html", "<!doctype html><p>no edition</p>\n");
-  for (const std::string& args : {std::string("--html --page other.html in.txt -o out.html"),
-                                  std::string("--extract other.html -o out.txt")}) {
-    ToolResult r = Pack(args);
-    EXPECT_EQ(r.status, 1) << args;
-    EXPECT_NE(r.err.find("zine80-pack: other.html: is an HTML page without the zine80 web "
-                         "edition's WebAssembly element"),
-              std::string::npos)
-        << args << ": " << r.err;
+  const struct {
+    std::string page, says;
+  } pages[] = {
+      {"page.html",
+       "zine80-pack: page.html: has a damaged WebAssembly element: a byte that is not base64 at "
+       "offset 74"},
+      {"other.html",
+       "zine80-pack: other.html: is an HTML page without the zine80 web edition's WebAssembly "
+       "element"},
+  };
+  for (const auto& c : pages) {
+    for (const std::string& args : {"--html --page " + c.page + " in.txt -o out.html",
+                                    "--extract " + c.page + " -o out.txt"}) {
+      ToolResult r = Pack(args);
+      EXPECT_EQ(r.status, 1) << args;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << args << ": " << r.err;
+    }
   }
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"in.txt", "other.html", "page.html"}));
   std::filesystem::remove("other.html");
   // A viewer program is no page to copy.
   std::filesystem::copy_file(Built("zine80-viewer"), "viewer");
