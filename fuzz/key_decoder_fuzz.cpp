@@ -29,18 +29,17 @@ std::string Hex(const std::vector<uint16_t>& words) {
 }
 
 // The words a decoder may give: its table's, a typed byte's, Esc, Alt-Esc,
-// Backspace for DEL, Ctrl-Break for Ctrl-C, and Alt with a typing key
-// (ESC and the key's character): (0, the key's scan code), the digit row
-// with its own codes 120..131, and Alt-Tab's enhanced code A5h.
+// Backspace for DEL, Ctrl-Break for Ctrl-C, and Alt with a key that types a
+// character (ESC and the character): that key's Alt word.
 const std::set<uint16_t>& AllowedWords() {
   static const std::set<uint16_t> allowed = [] {
     std::set<uint16_t> words(DecoderTableWords().begin(), DecoderTableWords().end());
     for (int b = 0; b < 256; ++b) words.insert(BiosWordForChar(static_cast<uint8_t>(b)));
-    words.insert({0x011B, 0x0100, 0x0E08, kBreakWord, 0xA500});
+    words.insert({kEscWord, kAltEscWord, kBackspaceWord, kBreakWord});
     for (int c = 0; c < 128; ++c) {
-      int scan = BiosWordForChar(static_cast<uint8_t>(c)) >> 8;
-      if (scan >= 2 && scan <= 13) scan += 118;
-      if (scan != 0) words.insert(static_cast<uint16_t>(scan << 8));
+      Key key{};
+      Mod mod{};
+      if (KeyForChar(static_cast<uint8_t>(c), key, mod)) words.insert(WordOf(key, Mod::Alt));
     }
     return words;
   }();
@@ -127,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whatever came before, the Esc wait leaves the decoder clean.
   FUZZ_CHECK(!whole.Waiting(), "still waiting for a sequence after the Esc wait");
   std::vector<uint16_t> after = FeedWhole(whole, {0x1B, '[', '6', '~', 'a'});
-  FUZZ_CHECK(after == std::vector<uint16_t>({0x5100, BiosWordForChar('a')}),
+  FUZZ_CHECK(after == std::vector<uint16_t>({WordOf(Key::PgDn), BiosWordForChar('a')}),
              "PgDn and 'a' after the stream gave" + Hex(after));
 
   // An unknown sequence goes whole, and the key after it comes through.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/cp437.h"
+#include "machine/key_codes.h"
 #include "machine/web/dom_keys.h"
 #include "machine/web/web_machine.h"
 #include "pictures/screen_picture.h"
@@ -22,8 +23,8 @@ constexpr int kPixels = kWidth * kPictureHeight;
 uint8_t indices[kPixels];
 uint32_t rgba[kPixels];  // the canvas's ImageData, little-endian R G B A
 
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kUp = 0x4800;
+constexpr uint16_t kDown = WordOf(Key::Down);
+constexpr uint16_t kUp = WordOf(Key::Up);
 
 }  // namespace
 

@@ -1,17 +1,27 @@
-// The PC keyboard's BIOS words (scan code << 8 | ASCII code) for typed
-// characters and for named keys, as interrupt 16h function 00h returns them.
+// The PC keyboard's BIOS words for typed characters and for keys by name,
+// looked up in the key table (key_codes.h).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-// The word that typing `ascii` gives on a US keyboard: its key's scan code
-// with the character (a Ctrl-letter for 1..26, Backspace 8, Tab 9, Enter 13,
-// Esc 27).
+#include "machine/key_codes.h"
+
+// The key that types `ascii` on a US keyboard, and with which modifier: the
+// first key of the table that types it alone, then with Shift, then with
+// Ctrl. So Esc, Enter, Tab and Backspace type 27, 13, 9 and 8 rather than
+// Ctrl-[, Ctrl-M, Ctrl-I and Ctrl-H, and 10 is Ctrl-J. NUL is Ctrl-2.
+// False for the upper half, which no key types.
+bool KeyForChar(uint8_t ascii, Key& key, Mod& mod);
+
+// The word that typing `ascii` gives: its key's word, or for a byte of the
+// upper half the byte with scan code 0, as Alt and the numeric keypad type
+// it.
 uint16_t BiosWordForChar(uint8_t ascii);
 
-// The word of a named key: Esc Enter Space Tab Backspace Up Down Left Right
-// PgUp PgDn Home End Ins Del Ctrl-PgUp Ctrl-PgDn Alt-Left F1..F12 Shift-F1..Shift-F10
-// Ctrl-F1..Ctrl-F10 Alt-F1..Alt-F10 Alt-A..Alt-Z. False for an unknown name.
+// The word of a key by name: a name of the key table ("Esc", "PgDn", "F11",
+// "A", "Minus"), alone or after one of "Shift-", "Ctrl-", "Alt-" ("Alt-F1",
+// "Ctrl-PgUp", "Alt-D"). Names are case-sensitive. False, leaving `word`, for
+// an unknown name or a combination the BIOS gives no word for (Ctrl-1).
 // (Ctrl-Break is not a key word: the BIOS leaves 0000h and raises a break.)
 bool BiosWordForName(std::string_view name, uint16_t& word);

@@ -1,5 +1,6 @@
 #include "machine/pc.h"
 
+#include "machine/key_codes.h"
 #include "machine/posix_files.h"
 
 namespace {
@@ -170,7 +171,7 @@ void Pc::TypeKey(uint16_t word) {
 void Pc::TypeBreak() {
   keyHead_ = 0;
   keyCount_ = 0;
-  TypeKey(0x0000);
+  TypeKey(kBreakWord);
   breakPending_ = true;
 }
 

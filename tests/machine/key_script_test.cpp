@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/key_codes.h"
+#include "support/key_names.h"
+
 namespace {
 
 // One entry as text, so that a mismatch shows which entry differs.
@@ -35,8 +38,20 @@ std::vector<std::string> Describe(const std::vector<SimKey>& keys) {
 struct GoodScript {
   const char* name;
   std::string script;
+  // Keys by name, "key XXXX" for a raw BIOS word, or as Describe gives the
+  // other entries.
   std::vector<std::string> entries;
 };
+
+std::vector<std::string> Expected(const std::vector<std::string>& entries) {
+  std::vector<std::string> out;
+  for (const std::string& e : entries) {
+    const bool described = e == "dump" || e == "break" || e.starts_with("wait-output ") ||
+                           (e.starts_with("key ") && e.size() == 8);
+    out.push_back(described ? e : Describe(SimKey::Typed(KeyNamed(e))));
+  }
+  return out;
+}
 void PrintTo(const GoodScript& c, std::ostream* os) {
   *os << c.name;
 }
@@ -48,43 +63,44 @@ TEST_P(KeyScriptGood, GivesTheseEntries) {
   std::vector<SimKey> keys;
   std::string error;
   ASSERT_TRUE(ParseKeyScript(c.script, keys, error)) << error;
-  EXPECT_EQ(Describe(keys), c.entries);
+  EXPECT_EQ(Describe(keys), Expected(c.entries));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, KeyScriptGood,
     testing::Values(
         GoodScript{"Empty", "", {}}, GoodScript{"OnlyWhiteSpace", " \t\r\n ", {}},
-        GoodScript{"SingleCharacters",
-                   "F p 3 ? \\",
-                   {"key 2146", "key 1970", "key 0433", "key 353F", "key 2B5C"}},
-        GoodScript{
-            "QuotedTextWithSpaces", "\"ab c\"", {"key 1E61", "key 3062", "key 3920", "key 2E63"}},
+        GoodScript{"SingleCharacters", "F p 3 ? \\", {"F", "p", "3", "?", "\\"}},
+        GoodScript{"QuotedTextWithSpaces", "\"ab c\"", {"a", "b", "Space", "c"}},
         GoodScript{"QuotedTextBetweenNames",
                    "Esc \"F  x\" Enter",
-                   {"key 011B", "key 2146", "key 3920", "key 3920", "key 2D78", "key 1C0D"}},
-        GoodScript{"EmptyQuotedText", "\"\" Esc", {"key 011B"}},
-        GoodScript{"EscapedQuoteAndBackslash", "\"\\\"\\\\\"", {"key 2822", "key 2B5C"}},
+                   {"Esc", "F", "Space", "Space", "x", "Enter"}},
+        GoodScript{"EmptyQuotedText", "\"\" Esc", {"Esc"}},
+        GoodScript{"EscapedQuoteAndBackslash", "\"\\\"\\\\\"", {"\"", "\\"}},
         // Outside the quote escapes a backslash is typed as it stands.
-        GoodScript{
-            "BackslashBeforeOtherCharacter", "\"a\\b\"", {"key 1E61", "key 2B5C", "key 3062"}},
+        GoodScript{"BackslashBeforeOtherCharacter", "\"a\\b\"", {"a", "\\", "b"}},
         GoodScript{"KeyNames",
                    "PgDn Alt-F1 Ctrl-PgUp Shift-F10 Alt-Z",
-                   {"key 5100", "key 6800", "key 8400", "key 5D00", "key 2C00"}},
+                   {"PgDn", "Alt-F1", "Ctrl-PgUp", "Shift-F10", "Alt-Z"}},
+        // A single letter or digit types itself; its key is named with a
+        // modifier only.
+        GoodScript{"LetterOrKeyName", "A Shift-A a 1 Shift-1", {"A", "A", "a", "1", "!"}},
+        GoodScript{"ModifiedKeys",
+                   "Shift-F11 Alt-1 Ctrl-Up Ctrl-Minus",
+                   {"Shift-F11", "Alt-1", "Ctrl-Up", "Ctrl-Minus"}},
         GoodScript{"CtrlBreak", "Ctrl-Break", {"break"}},
-        GoodScript{"RawExtended", "raw:0:59", {"key 3B00"}},
-        GoodScript{"RawCharacter", "raw:97:30 raw:255:255", {"key 1E61", "key FFFF"}},
+        GoodScript{"RawExtended", "raw:0:59", {"F1"}},
+        GoodScript{"RawCharacter", "raw:97:30 raw:255:255", {"a", "key FFFF"}},
         GoodScript{"RawZeroZero", "raw:0:0", {"key 0000"}},
-        GoodScript{"Dump", "Down dump Up", {"key 5000", "dump", "key 4800"}},
-        GoodScript{"WaitOutput", "wait-output:500 Esc", {"wait-output 500", "key 011B"}},
+        GoodScript{"Dump", "Down dump Up", {"Down", "dump", "Up"}},
+        GoodScript{"WaitOutput", "wait-output:500 Esc", {"wait-output 500", "Esc"}},
         GoodScript{"WaitOutputZero", "wait-output:0", {"wait-output 0"}},
         GoodScript{"WaitOutputLargest", "wait-output:4294967295", {"wait-output 4294967295"}},
         // Text that is not ASCII types the code-page-437 byte of its glyph,
         // with no scan code, as Alt and the keypad would.
-        GoodScript{"Cp437Character", "\xC3\xA9", {"key 0082"}},
-        GoodScript{"Cp437InQuotedText", "\"\xC3\x84\xE2\x95\x90\"", {"key 008E", "key 00CD"}},
-        GoodScript{
-            "TabsAndNewlinesSeparate", "Esc\tEnter\ndump", {"key 011B", "key 1C0D", "dump"}}),
+        GoodScript{"Cp437Character", "\xC3\xA9", {"\xC3\xA9"}},
+        GoodScript{"Cp437InQuotedText", "\"\xC3\x84\xE2\x95\x90\"", {"\xC3\x84", "\xE2\x95\x90"}},
+        GoodScript{"TabsAndNewlinesSeparate", "Esc\tEnter\ndump", {"Esc", "Enter", "dump"}}),
     [](const testing::TestParamInfo<GoodScript>& info) { return std::string(info.param.name); });
 
 struct BadScript {
@@ -100,13 +116,13 @@ class KeyScriptBad : public testing::TestWithParam<BadScript> {};
 
 TEST_P(KeyScriptBad, IsRefusedWithAMessageAndNothingAppended) {
   const BadScript& c = GetParam();
-  std::vector<SimKey> keys = {SimKey::Typed(0x011B)};
+  std::vector<SimKey> keys = {SimKey::Typed(kEscWord)};
   std::string error;
   EXPECT_FALSE(ParseKeyScript(c.script, keys, error));
   for (const std::string& part : c.says) {
     EXPECT_NE(error.find(part), std::string::npos) << "message: " << error << "\nlacks: " << part;
   }
-  EXPECT_EQ(Describe(keys), std::vector<std::string>{"key 011B"});
+  EXPECT_EQ(Describe(keys), Expected({"Esc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownName", "Foo", {"'Foo' at character 1", "not a key name"}},
         BadScript{"PositionOfLaterToken", "Esc  PgDown", {"'PgDown' at character 6"}},
         BadScript{"NamesAreCaseSensitive", "esc", {"'esc'", "not a key name"}},
-        BadScript{"F13", "F13", {"'F13'"}}, BadScript{"ShiftF11", "Shift-F11", {"'Shift-F11'"}},
-        BadScript{"AltDigit", "Alt-1", {"'Alt-1'"}},
+        BadScript{"F13", "F13", {"'F13'"}},
+        BadScript{"NoWordForTheCombination", "Ctrl-1", {"'Ctrl-1'", "not a key name"}},
+        BadScript{"ModifierBeforeACharacter", "Alt-a", {"'Alt-a'"}},
         BadScript{"ControlCharacter", "\x01", {"not a key name or a single printable character"}},
         BadScript{
             "RawMissingScan", "raw:1", {"'raw:1'", "raw needs an ASCII code and a scan code"}},

@@ -30,12 +30,8 @@ bool TypedByte(std::string_view text, size_t& at, uint8_t& byte) {
   return true;
 }
 
-SimKey KeyWord(uint16_t word) {
-  return SimKey::Typed(word);
-}
-
 SimKey TypedKey(uint8_t byte) {
-  return KeyWord(BiosWordForChar(byte));
+  return SimKey::Typed(BiosWordForChar(byte));
 }
 
 // A decimal number of the whole text, at most `max`.
@@ -67,10 +63,6 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
     keys.push_back(SimKey::CtrlBreak());
     return true;
   }
-  if (BiosWordForName(token, word)) {
-    keys.push_back(KeyWord(word));
-    return true;
-  }
   if (token.starts_with("wait-output:")) {
     uint32_t amount = 0;
     if (!ParseDecimal(token.substr(12), UINT32_MAX, amount)) {
@@ -90,9 +82,11 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
               ": raw needs an ASCII code and a scan code, each decimal 0..255, e.g. raw:0:59";
       return false;
     }
-    keys.push_back(KeyWord(static_cast<uint16_t>((scan << 8) | ascii)));
+    keys.push_back(SimKey::Typed(KeyWord(static_cast<uint8_t>(scan), static_cast<uint8_t>(ascii))));
     return true;
   }
+  // A single character types itself, before any key name: "A" is a capital
+  // A, not the A key alone.
   size_t pos = 0;
   uint8_t byte = 0;
   if (TypedByte(token, pos, byte) && pos == token.size()) {
@@ -101,8 +95,65 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
       return true;
     }
   }
+  if (BiosWordForName(token, word)) {
+    keys.push_back(SimKey::Typed(word));
+    return true;
+  }
   error = Where(token, at) + ": not a key name or a single printable character; " + kForms;
   return false;
+}
+
+std::string TextStartingAt(size_t start) {
+  return "key script text starting at character " + std::to_string(start + 1);
+}
+
+// One character of a quoted text at `at`, typed: \" types a quote and \\ a
+// backslash, anything else itself.
+bool ParseTextCharacter(std::string_view script, size_t start, size_t& at,
+                        std::vector<SimKey>& typed, std::string& error) {
+  if (script[at] == '\\' && at + 1 < script.size() &&
+      (script[at + 1] == '"' || script[at + 1] == '\\')) {
+    typed.push_back(TypedKey(static_cast<uint8_t>(script[at + 1])));
+    at += 2;
+    return true;
+  }
+  size_t charAt = at;
+  uint8_t byte = 0;
+  if (!TypedByte(script, at, byte)) {
+    error = TextStartingAt(start) + ": character " + std::to_string(charAt + 1) +
+            " has no code-page-437 glyph (or is not valid UTF-8)";
+    return false;
+  }
+  typed.push_back(TypedKey(byte));
+  return true;
+}
+
+// A quoted text starting at `at`: every character up to the closing quote is
+// typed, spaces included. `at` ends past the closing quote.
+bool ParseQuotedText(std::string_view script, size_t& at, std::vector<SimKey>& keys,
+                     std::string& error) {
+  const size_t start = at;
+  std::vector<SimKey> typed;
+  ++at;
+  bool closed = false;
+  while (at < script.size() && !closed) {
+    if (script[at] == '"') {
+      closed = true;
+      ++at;
+    } else if (!ParseTextCharacter(script, start, at, typed, error)) {
+      return false;
+    }
+  }
+  if (!closed) {
+    error = TextStartingAt(start) + " has no closing quote";
+    return false;
+  }
+  if (at < script.size() && !IsSpace(script[at])) {
+    error = TextStartingAt(start) + ": the closing quote must be followed by white space";
+    return false;
+  }
+  keys.insert(keys.end(), typed.begin(), typed.end());
+  return true;
 }
 
 }  // namespace
@@ -114,52 +165,13 @@ bool ParseKeyScript(std::string_view script, std::vector<SimKey>& out, std::stri
   while (at < script.size()) {
     if (IsSpace(script[at])) {
       ++at;
-      continue;
+    } else if (script[at] == '"') {
+      if (!ParseQuotedText(script, at, keys, error)) return false;
+    } else {
+      const size_t start = at;
+      while (at < script.size() && !IsSpace(script[at])) ++at;
+      if (!ParseToken(script.substr(start, at - start), start, keys, error)) return false;
     }
-    size_t start = at;
-    if (script[at] == '"') {
-      // A quoted text: every character up to the closing quote is typed,
-      // spaces included; \" types a quote and \\ a backslash.
-      std::vector<SimKey> typed;
-      ++at;
-      bool closed = false;
-      while (at < script.size()) {
-        if (script[at] == '"') {
-          closed = true;
-          ++at;
-          break;
-        }
-        if (script[at] == '\\' && at + 1 < script.size() &&
-            (script[at + 1] == '"' || script[at + 1] == '\\')) {
-          typed.push_back(TypedKey(static_cast<uint8_t>(script[at + 1])));
-          at += 2;
-          continue;
-        }
-        size_t charAt = at;
-        uint8_t byte = 0;
-        if (!TypedByte(script, at, byte)) {
-          error = "key script text starting at character " + std::to_string(start + 1) +
-                  ": character " + std::to_string(charAt + 1) +
-                  " has no code-page-437 glyph (or is not valid UTF-8)";
-          return false;
-        }
-        typed.push_back(TypedKey(byte));
-      }
-      if (!closed) {
-        error = "key script text starting at character " + std::to_string(start + 1) +
-                " has no closing quote";
-        return false;
-      }
-      if (at < script.size() && !IsSpace(script[at])) {
-        error = "key script text starting at character " + std::to_string(start + 1) +
-                ": the closing quote must be followed by white space";
-        return false;
-      }
-      keys.insert(keys.end(), typed.begin(), typed.end());
-      continue;
-    }
-    while (at < script.size() && !IsSpace(script[at])) ++at;
-    if (!ParseToken(script.substr(start, at - start), start, keys, error)) return false;
   }
   out.insert(out.end(), keys.begin(), keys.end());
   return true;

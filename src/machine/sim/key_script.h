@@ -3,7 +3,8 @@
 //                and \\ type a quote and a backslash; a character outside
 //                ASCII types the code-page-437 byte of its glyph
 //   F p 3        a single printable character: that plain key
-//   PgDn Alt-F1  a named key (see bios_keys.h), Ctrl-Break
+//   PgDn Alt-F1  a key by name, alone or with Shift-, Ctrl- or Alt- (see
+//                bios_keys.h), Ctrl-Break
 //   raw:A:S      a BIOS key with ASCII code A and scan code S, in decimal
 //   dump         a screen dump when the viewer next waits for or polls a key
 //   wait-output:N  the keys after it wait for N bytes of print or save output

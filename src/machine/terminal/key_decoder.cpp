@@ -12,129 +12,104 @@ namespace {
 
 constexpr uint8_t kCtrlC = 3;
 
-// The words of one key alone and with Shift, Ctrl or Alt, as the BIOS gives
-// them (the enhanced keyboard's codes included).
-enum Column { kPlain, kShift, kCtrl, kAlt };
-struct KeyWords {
-  uint16_t words[4];
-};
-
-constexpr KeyWords kUp = {{0x4800, 0x4800, 0x8D00, 0x9800}};
-constexpr KeyWords kDown = {{0x5000, 0x5000, 0x9100, 0xA000}};
-constexpr KeyWords kRight = {{0x4D00, 0x4D00, 0x7400, 0x9D00}};
-constexpr KeyWords kLeft = {{0x4B00, 0x4B00, 0x7300, 0x9B00}};
-constexpr KeyWords kHome = {{0x4700, 0x4700, 0x7700, 0x9700}};
-constexpr KeyWords kEnd = {{0x4F00, 0x4F00, 0x7500, 0x9F00}};
-constexpr KeyWords kPgUp = {{0x4900, 0x4900, 0x8400, 0x9900}};
-constexpr KeyWords kPgDn = {{0x5100, 0x5100, 0x7600, 0xA100}};
-constexpr KeyWords kIns = {{0x5200, 0x5200, 0x9200, 0xA200}};
-constexpr KeyWords kDel = {{0x5300, 0x5300, 0x9300, 0xA300}};
-constexpr KeyWords kShiftTab = {{0x0F00, 0x0F00, 0x9400, 0xA500}};
-constexpr KeyWords kKeypadEnter = {{0x1C0D, 0x1C0D, 0x1C0A, 0xA600}};
-
-// F1..F10 have consecutive scan codes in each column; F11 and F12 do not.
-constexpr KeyWords FunctionKey(int n) {
-  if (n == 11) return {{0x8500, 0x8700, 0x8900, 0x8B00}};
-  if (n == 12) return {{0x8600, 0x8800, 0x8A00, 0x8C00}};
-  uint16_t step = static_cast<uint16_t>((n - 1) << 8);
-  return {{static_cast<uint16_t>(0x3B00 + step), static_cast<uint16_t>(0x5400 + step),
-           static_cast<uint16_t>(0x5E00 + step), static_cast<uint16_t>(0x6800 + step)}};
-}
-
 // Keys sent as CSI or SS3 followed by a letter.
 struct LetterKey {
   char letter;
   bool csiAlone;  // CSI + letter is this key unmodified (SS3 + letter always is)
-  KeyWords key;
+  Key key;
 };
 
+// clang-format off
 constexpr LetterKey kLetterKeys[] = {
-    {'A', true, kUp},
-    {'B', true, kDown},
-    {'C', true, kRight},
-    {'D', true, kLeft},
-    {'H', true, kHome},
-    {'F', true, kEnd},
-    {'P', false, FunctionKey(1)},
-    {'Q', false, FunctionKey(2)},
-    {'R', false, FunctionKey(3)},
-    {'S', false, FunctionKey(4)},
+    {'A', true, Key::Up},
+    {'B', true, Key::Down},
+    {'C', true, Key::Right},
+    {'D', true, Key::Left},
+    {'H', true, Key::Home},
+    {'F', true, Key::End},
+    {'P', false, Key::F1},
+    {'Q', false, Key::F2},
+    {'R', false, Key::F3},
+    {'S', false, Key::F4},
 };
+// clang-format on
 
 // Keys sent as CSI n ~ (and by rxvt as CSI n $ with Shift, CSI n ^ with Ctrl).
 struct TildeKey {
   int number;
-  KeyWords key;
+  Key key;
 };
 
+// clang-format off
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHome},  // tmux, screen, the Linux console
-    {7, kHome},  // rxvt
-    {4, kEnd},
-    {8, kEnd},
-    {2, kIns},
-    {3, kDel},
-    {5, kPgUp},
-    {6, kPgDn},
-    {11, FunctionKey(1)},  // older xterm, rxvt
-    {12, FunctionKey(2)},
-    {13, FunctionKey(3)},
-    {14, FunctionKey(4)},
-    {15, FunctionKey(5)},
-    {17, FunctionKey(6)},
-    {18, FunctionKey(7)},
-    {19, FunctionKey(8)},
-    {20, FunctionKey(9)},
-    {21, FunctionKey(10)},
-    {23, FunctionKey(11)},  // also Shift-F1 on rxvt and the Linux console: cannot be told apart
-    {24, FunctionKey(12)},
+    {1, Key::Home},  // tmux, screen, the Linux console
+    {7, Key::Home},  // rxvt
+    {4, Key::End},
+    {8, Key::End},
+    {2, Key::Ins},
+    {3, Key::Del},
+    {5, Key::PgUp},
+    {6, Key::PgDn},
+    {11, Key::F1},  // older xterm, rxvt
+    {12, Key::F2},
+    {13, Key::F3},
+    {14, Key::F4},
+    {15, Key::F5},
+    {17, Key::F6},
+    {18, Key::F7},
+    {19, Key::F8},
+    {20, Key::F9},
+    {21, Key::F10},
+    {23, Key::F11},  // also Shift-F1 on rxvt and the Linux console: cannot be told apart
+    {24, Key::F12},
 };
+// clang-format on
 
 // Forms of single terminals that follow none of the patterns.
 struct OddForm {
   const char* sequence;
-  KeyWords key;
-  Column column;
+  Key key;
+  Mod mod;
 };
 
 constexpr OddForm kOddForms[] = {
     // The Linux console's F1..F5.
-    {"\x1b[[A", FunctionKey(1), kPlain},
-    {"\x1b[[B", FunctionKey(2), kPlain},
-    {"\x1b[[C", FunctionKey(3), kPlain},
-    {"\x1b[[D", FunctionKey(4), kPlain},
-    {"\x1b[[E", FunctionKey(5), kPlain},
+    {"\x1b[[A", Key::F1, Mod::None},
+    {"\x1b[[B", Key::F2, Mod::None},
+    {"\x1b[[C", Key::F3, Mod::None},
+    {"\x1b[[D", Key::F4, Mod::None},
+    {"\x1b[[E", Key::F5, Mod::None},
     // rxvt and the Linux console send Shift-F3..Shift-F10 as F13..F20.
-    {"\x1b[25~", FunctionKey(3), kShift},
-    {"\x1b[26~", FunctionKey(4), kShift},
-    {"\x1b[28~", FunctionKey(5), kShift},
-    {"\x1b[29~", FunctionKey(6), kShift},
-    {"\x1b[31~", FunctionKey(7), kShift},
-    {"\x1b[32~", FunctionKey(8), kShift},
-    {"\x1b[33~", FunctionKey(9), kShift},
-    {"\x1b[34~", FunctionKey(10), kShift},
+    {"\x1b[25~", Key::F3, Mod::Shift},
+    {"\x1b[26~", Key::F4, Mod::Shift},
+    {"\x1b[28~", Key::F5, Mod::Shift},
+    {"\x1b[29~", Key::F6, Mod::Shift},
+    {"\x1b[31~", Key::F7, Mod::Shift},
+    {"\x1b[32~", Key::F8, Mod::Shift},
+    {"\x1b[33~", Key::F9, Mod::Shift},
+    {"\x1b[34~", Key::F10, Mod::Shift},
     // rxvt's Shift and Ctrl arrows.
-    {"\x1b[a", kUp, kShift},
-    {"\x1b[b", kDown, kShift},
-    {"\x1b[c", kRight, kShift},
-    {"\x1b[d", kLeft, kShift},
-    {"\x1bOa", kUp, kCtrl},
-    {"\x1bOb", kDown, kCtrl},
-    {"\x1bOc", kRight, kCtrl},
-    {"\x1bOd", kLeft, kCtrl},
-    {"\x1b[Z", kShiftTab, kPlain},
-    {"\x1bOM", kKeypadEnter, kPlain},
+    {"\x1b[a", Key::Up, Mod::Shift},
+    {"\x1b[b", Key::Down, Mod::Shift},
+    {"\x1b[c", Key::Right, Mod::Shift},
+    {"\x1b[d", Key::Left, Mod::Shift},
+    {"\x1bOa", Key::Up, Mod::Ctrl},
+    {"\x1bOb", Key::Down, Mod::Ctrl},
+    {"\x1bOc", Key::Right, Mod::Ctrl},
+    {"\x1bOd", Key::Left, Mod::Ctrl},
+    {"\x1b[Z", Key::Tab, Mod::Shift},
+    {"\x1bOM", Key::KeypadEnter, Mod::None},
 };
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8. The PC
 // keyboard knows one modifier per key; Alt (or Meta) wins over Ctrl, Ctrl
 // over Shift, as in the BIOS.
-Column ColumnForModifier(int m) {
+Mod ModForParameter(int m) {
   int bits = m - 1;
-  if (bits & (2 | 8)) return kAlt;
-  if (bits & 4) return kCtrl;
-  if (bits & 1) return kShift;
-  return kPlain;
+  if (bits & (2 | 8)) return Mod::Alt;
+  if (bits & 4) return Mod::Ctrl;
+  if (bits & 1) return Mod::Shift;
+  return Mod::None;
 }
 
 struct Entry {
@@ -149,12 +124,12 @@ class SequenceTable {
     const std::string csi = "\x1b[", ss3 = "\x1bO";
     for (const LetterKey& k : kLetterKeys) {
       std::string letter(1, k.letter);
-      if (k.csiAlone) Add(csi + letter, k.key, kPlain);
-      Add(ss3 + letter, k.key, kPlain);
+      if (k.csiAlone) Add(csi + letter, k.key, Mod::None);
+      Add(ss3 + letter, k.key, Mod::None);
       // The modifier 1 (none) is the plain key.
       for (int m = 1; m <= 16; ++m) {
         std::string mod = std::to_string(m);
-        Column c = ColumnForModifier(m);
+        Mod c = ModForParameter(m);
         Add(csi + "1;" + mod + letter, k.key, c);  // xterm, VTE, Konsole, tmux
         Add(csi + mod + letter, k.key, c);         // xterm with modify...Keys 1
         Add(ss3 + mod + letter, k.key, c);         // xterm with modify...Keys 0, Konsole
@@ -163,13 +138,13 @@ class SequenceTable {
     }
     for (const TildeKey& k : kTildeKeys) {
       std::string n = csi + std::to_string(k.number);
-      Add(n + "~", k.key, kPlain);
-      Add(n + "$", k.key, kShift);
-      Add(n + "^", k.key, kCtrl);
+      Add(n + "~", k.key, Mod::None);
+      Add(n + "$", k.key, Mod::Shift);
+      Add(n + "^", k.key, Mod::Ctrl);
       for (int m = 1; m <= 16; ++m)
-        Add(n + ";" + std::to_string(m) + "~", k.key, ColumnForModifier(m));
+        Add(n + ";" + std::to_string(m) + "~", k.key, ModForParameter(m));
     }
-    for (const OddForm& f : kOddForms) Add(f.sequence, f.key, f.column);
+    for (const OddForm& f : kOddForms) Add(f.sequence, f.key, f.mod);
     // Where two patterns give the same bytes, the first one added counts.
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
@@ -196,8 +171,8 @@ class SequenceTable {
   }
 
  private:
-  void Add(std::string sequence, const KeyWords& key, Column column) {
-    entries_.push_back({std::move(sequence), key.words[column], key.words[kAlt]});
+  void Add(std::string sequence, Key key, Mod mod) {
+    entries_.push_back({std::move(sequence), WordOf(key, mod), WordOf(key, Mod::Alt)});
   }
 
   std::vector<Entry> entries_;
@@ -208,16 +183,13 @@ const SequenceTable& Table() {
   return table;
 }
 
-// The word of Alt + the character `c` sent as ESC c: (0, scan code of its
-// key), with the digit row's own Alt codes (Alt-1 = 120 ... Alt-= = 131).
-// 0 when the key has no Alt word.
+// The word of Alt + the character `c` sent as ESC c: the Alt word of the
+// key that types c. kNoWord when no key types it.
 uint16_t AltWordForChar(uint8_t c) {
-  // Alt-Tab has a code of its own; Alt-Enter and Alt-Backspace are the scan
-  // codes of their keys, as for the letters.
-  if (c == 9) return 0xA500;
-  uint8_t scan = static_cast<uint8_t>(BiosWordForChar(c) >> 8);
-  if (scan >= 2 && scan <= 13) scan = static_cast<uint8_t>(scan + 118);
-  return static_cast<uint16_t>(scan << 8);
+  Key key{};
+  Mod mod{};
+  if (!KeyForChar(c, key, mod)) return kNoWord;
+  return WordOf(key, Mod::Alt);
 }
 
 // The length of the UTF-8 character that starts with `lead`, or 0 when no
@@ -336,7 +308,7 @@ void KeyDecoder::FeedEscape(uint8_t b, std::vector<uint16_t>& keys) {
       return;
     }
     uint16_t word = AltWordForChar(b);
-    if (word != 0) keys.push_back(word);
+    if (word != kNoWord) keys.push_back(word);
     return;
   }
   bytes_[held_++] = b;

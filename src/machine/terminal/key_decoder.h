@@ -11,7 +11,7 @@
 #include "machine/key_codes.h"
 
 // Ctrl-L, which the terminal PC keeps for itself (a repaint).
-constexpr uint16_t kRedrawWord = KeyWord(38, 12);
+constexpr uint16_t kRedrawWord = WordOf(Key::L, Mod::Ctrl);
 
 // How long a started escape sequence may wait for its next byte before a
 // lone Esc counts as the Esc key and anything longer is dropped.

@@ -6,51 +6,50 @@
 
 namespace {
 
-// A named key of KeyboardEvent.key with one modifier combination. Shift on
-// its own does not change a movement key's word, as on the PC.
+// A key the page takes: a KeyboardEvent.key with one modifier combination,
+// and the PC key and modifier it stands for. Shift on its own does not change
+// a grey key's word, as on the PC.
 struct DomKey {
   const char* key;
   int modifiers;
-  uint16_t word;
+  Key pcKey;
+  Mod mod;
 };
 
 constexpr DomKey kDomKeys[] = {
-    {"ArrowUp", 0, 0x4800},
-    {"ArrowDown", 0, 0x5000},
-    {"ArrowLeft", 0, 0x4B00},
-    {"ArrowRight", 0, 0x4D00},
-    {"PageUp", 0, 0x4900},
-    {"PageDown", 0, 0x5100},
-    {"Home", 0, 0x4700},
-    {"End", 0, 0x4F00},
-    {"Insert", 0, 0x5200},
-    {"Delete", 0, 0x5300},
-    {"ArrowUp", kDomShift, 0x4800},
-    {"ArrowDown", kDomShift, 0x5000},
-    {"ArrowLeft", kDomShift, 0x4B00},
-    {"ArrowRight", kDomShift, 0x4D00},
-    {"PageUp", kDomShift, 0x4900},
-    {"PageDown", kDomShift, 0x5100},
-    {"Home", kDomShift, 0x4700},
-    {"End", kDomShift, 0x4F00},
-    {"PageUp", kDomCtrl, 0x8400},
-    {"PageDown", kDomCtrl, 0x7600},
-    // Back: Alt+Left, an enhanced keyboard's extended key 155.
-    {"ArrowLeft", kDomAlt, 0x9B00},
-    {"Escape", 0, 0x011B},
-    {"Enter", 0, 0x1C0D},
-    {"Backspace", 0, 0x0E08},
-    // The function-key combinations that act as movement keys.
-    {"F1", kDomAlt, 0x6800},
-    {"F2", kDomAlt, 0x6900},
-    {"F8", kDomAlt, 0x6F00},
-    {"F9", kDomAlt, 0x7000},
-    {"F10", kDomAlt, 0x7100},
-    {"F10", kDomCtrl, 0x6700},
-    {"F3", kDomShift, 0x5600},
-    // Alt-D moves a line down like Space.
-    {"d", kDomAlt, 0x2000},
-    {"D", kDomAlt | kDomShift, 0x2000},
+    {"ArrowUp", 0, Key::Up, Mod::None},
+    {"ArrowDown", 0, Key::Down, Mod::None},
+    {"ArrowLeft", 0, Key::Left, Mod::None},
+    {"ArrowRight", 0, Key::Right, Mod::None},
+    {"PageUp", 0, Key::PgUp, Mod::None},
+    {"PageDown", 0, Key::PgDn, Mod::None},
+    {"Home", 0, Key::Home, Mod::None},
+    {"End", 0, Key::End, Mod::None},
+    {"Insert", 0, Key::Ins, Mod::None},
+    {"Delete", 0, Key::Del, Mod::None},
+    {"ArrowUp", kDomShift, Key::Up, Mod::Shift},
+    {"ArrowDown", kDomShift, Key::Down, Mod::Shift},
+    {"ArrowLeft", kDomShift, Key::Left, Mod::Shift},
+    {"ArrowRight", kDomShift, Key::Right, Mod::Shift},
+    {"PageUp", kDomShift, Key::PgUp, Mod::Shift},
+    {"PageDown", kDomShift, Key::PgDn, Mod::Shift},
+    {"Home", kDomShift, Key::Home, Mod::Shift},
+    {"End", kDomShift, Key::End, Mod::Shift},
+    {"PageUp", kDomCtrl, Key::PgUp, Mod::Ctrl},
+    {"PageDown", kDomCtrl, Key::PgDn, Mod::Ctrl},
+    {"ArrowLeft", kDomAlt, Key::Left, Mod::Alt},
+    {"Escape", 0, Key::Esc, Mod::None},
+    {"Enter", 0, Key::Enter, Mod::None},
+    {"Backspace", 0, Key::Backspace, Mod::None},
+    {"F1", kDomAlt, Key::F1, Mod::Alt},
+    {"F2", kDomAlt, Key::F2, Mod::Alt},
+    {"F8", kDomAlt, Key::F8, Mod::Alt},
+    {"F9", kDomAlt, Key::F9, Mod::Alt},
+    {"F10", kDomAlt, Key::F10, Mod::Alt},
+    {"F10", kDomCtrl, Key::F10, Mod::Ctrl},
+    {"F3", kDomShift, Key::F3, Mod::Shift},
+    {"d", kDomAlt, Key::D, Mod::Alt},
+    {"D", kDomAlt | kDomShift, Key::D, Mod::Alt},
 };
 
 }  // namespace
@@ -58,7 +57,7 @@ constexpr DomKey kDomKeys[] = {
 bool BiosWordForDomKey(std::string_view key, int modifiers, uint16_t& word) {
   for (const DomKey& k : kDomKeys) {
     if (key == k.key && modifiers == k.modifiers) {
-      word = k.word;
+      word = WordOf(k.pcKey, k.mod);
       return true;
     }
   }
