@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_names.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -436,15 +437,15 @@ TEST(PcKeyBuffer, AFullBufferDropsTheNewestKeys) {
 
 TEST(PcKeyBuffer, CtrlBreakEmptiesTheBufferLeavesZeroAndKeepsTheFlag) {
   TestPc pc;
-  pc.TypeKey(0x1E61);
-  pc.TypeKey(0x3062);
+  pc.TypeKey(KeyNamed("a"));
+  pc.TypeKey(KeyNamed("b"));
   EXPECT_FALSE(pc.BreakPending());
   pc.TypeBreak();
   EXPECT_TRUE(pc.BreakPending());
-  pc.TypeKey(0x011B);  // typed after the break
+  pc.TypeKey(KeyNamed("Esc"));  // typed after the break
   ASSERT_EQ(pc.KeysBuffered(), 2u);
-  EXPECT_EQ(pc.TakeKey(), 0x0000);
-  EXPECT_EQ(pc.TakeKey(), 0x011B);
+  EXPECT_EQ(pc.TakeKey(), KeyNamed("Ctrl-Break"));
+  EXPECT_EQ(pc.TakeKey(), KeyNamed("Esc"));
   EXPECT_TRUE(pc.BreakPending()) << "the flag stays set";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_names.h"
 #include "support/scratch_folder.h"
 #include "support/sim_fixture.h"
 
@@ -38,7 +39,7 @@ TEST(SimKeyboard, KeysComeInOrderAndTheEmptyScriptEndsTheRun) {
     EXPECT_TRUE(run->KeyWaiting());
     for (;;) words.push_back(run->ReadKey());
   });
-  EXPECT_EQ(words, (std::vector<uint16_t>{0x1E61, 0x5100}));
+  EXPECT_EQ(words, KeysNamed("a PgDn"));
   EXPECT_FALSE(result.exited);
   EXPECT_FALSE(run->KeyWaiting());
   // The run ended at the read with no key left: a final dump and "waiting".
@@ -93,7 +94,7 @@ TEST(SimKeyboard, BlockingReadReleasesHeldKeys) {
     EXPECT_FALSE(run->KeyWaiting());  // the second wait holds again
     words.push_back(run->ReadKey());
   });
-  EXPECT_EQ(words, (std::vector<uint16_t>{0x2D78, 0x011B}));
+  EXPECT_EQ(words, KeysNamed("x Esc"));
   EXPECT_EQ(run->KeysLeft(), 0u);
 }
 
@@ -120,11 +121,11 @@ TEST(SimKeyboard, CtrlBreakRaisesTheFlagAndLeavesTheZeroWord) {
   SimRun run = MakeSim({});
   run->AddKeys({Plain('a'), SimKey::CtrlBreak()});
   run->RunPart([&] {
-    EXPECT_EQ(run->ReadKey(), 0x1E61);
+    EXPECT_EQ(run->ReadKey(), KeyNamed("a"));
     EXPECT_FALSE(run->BreakPending());
     EXPECT_TRUE(run->KeyWaiting());
     EXPECT_TRUE(run->BreakPending());
-    EXPECT_EQ(run->ReadKey(), 0x0000);
+    EXPECT_EQ(run->ReadKey(), KeyNamed("Ctrl-Break"));
     EXPECT_TRUE(run->BreakPending());  // the flag stays set
   });
   EXPECT_EQ(run->KeysLeft(), 0u);
@@ -134,11 +135,11 @@ TEST(SimKeyboard, DumpEntryPrintsWhenTheKeyboardIsNextAsked) {
   SimRun run = MakeSim({});
   run->AddKeys({Plain('a'), SimKey::DumpScreen(), Plain('b')});
   run->RunPart([&] {
-    EXPECT_EQ(run->ReadKey(), 0x1E61);
+    EXPECT_EQ(run->ReadKey(), KeyNamed("a"));
     run->StoreVideoWord(kColourSegment, 0, 0x1F41);
     EXPECT_EQ(*run.output, "");
     EXPECT_TRUE(run->KeyWaiting());
-    EXPECT_EQ(run->ReadKey(), 0x3062);
+    EXPECT_EQ(run->ReadKey(), KeyNamed("b"));
   });
   // One dump, taken after the store (the body returned: no final dump).
   std::string dump = run->Dump(DumpFormat::Text);

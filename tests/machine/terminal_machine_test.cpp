@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/screen_cells.h"
 #include "machine/terminal/printer_port.h"
+#include "support/key_names.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -104,9 +105,9 @@ TEST_F(TerminalMachineTest, KeysTypedAheadWaitInOrder) {
   Start();
   Type("\x1b[6~a\r");
   ASSERT_TRUE(KeyArrives());
-  EXPECT_EQ(pc->ReadKey(), 0x5100);
-  EXPECT_EQ(pc->ReadKey(), 0x1E61);
-  EXPECT_EQ(pc->ReadKey(), 0x1C0D);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("PgDn"));
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("a"));
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("Enter"));
   EXPECT_FALSE(pc->KeyWaiting());
 }
 
@@ -116,7 +117,7 @@ TEST_F(TerminalMachineTest, CtrlCEmptiesTheBufferAndBreaks) {
   Type("ab\x03");
   ASSERT_TRUE(KeyArrives());
   EXPECT_TRUE(pc->BreakPending());
-  EXPECT_EQ(pc->ReadKey(), 0x0000);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("Ctrl-Break"));
   EXPECT_FALSE(pc->KeyWaiting()) << "the keys before the break are gone";
 }
 
@@ -124,7 +125,7 @@ TEST_F(TerminalMachineTest, ALoneEscIsReadAfterTheShortWait) {
   Start();
   Type("\x1b");
   Clock::time_point start = Clock::now();
-  EXPECT_EQ(pc->ReadKey(), 0x011B);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("Esc"));
   int waited = MsSince(start);
   EXPECT_GE(waited, kEscapeTimeoutMs / 2);
   EXPECT_LT(waited, 500);
@@ -137,7 +138,7 @@ TEST_F(TerminalMachineTest, SleepWaitsAndKeepsKeysQueued) {
   pc->Sleep(120);
   EXPECT_GE(MsSince(start), 120);
   ASSERT_TRUE(pc->KeyWaiting());
-  EXPECT_EQ(pc->ReadKey(), 0x2D78);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("x"));
 }
 
 TEST_F(TerminalMachineTest, OutputGoesOutOnlyWhenSomethingChanged) {
@@ -232,7 +233,7 @@ TEST_F(TerminalMachineTest, WhileTheNoticeIsUpOnlyCtrlCAndEscAct) {
   EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
   Type("x");
   ASSERT_TRUE(KeyArrives()) << "keys act again";
-  EXPECT_EQ(pc->ReadKey(), 0x2D78);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("x"));
 }
 
 TEST_F(TerminalMachineTest, EscAtTheNoticeEndsTheProgramAtOnce) {
@@ -389,7 +390,7 @@ TEST_F(TerminalPrinterTest, AStalledPrinterGivesUpAfterTheTimeoutAndKeysStillArr
   EXPECT_GE(waited, 250);
   EXPECT_LT(waited, 2000);
   EXPECT_TRUE(pc->KeyWaiting()) << "the Esc was decoded during the wait";
-  EXPECT_EQ(pc->ReadKey(), 0x011B);
+  EXPECT_EQ(pc->ReadKey(), KeyNamed("Esc"));
   EXPECT_EQ(pc->FileClose(handle), 0);
   close(reader);
 }

@@ -65,7 +65,7 @@ class KeySource {
     // The reader waits, while the printer or the disk takes up to a whole
     // issue, before the next key.
     if (roll < 60) return SimKey::WaitForOutput(static_cast<uint32_t>(1 + Below(70000)));
-    if (roll < 100) return Word(0x011B);                             // Esc
+    if (roll < 100) return Word(kEscWord);
     if (roll < 4000) return Word(viewerKeys[Below(kMovementKeys)]);  // movement
     if (roll < 6600) return Word(viewerKeys[Below(static_cast<int>(viewerKeys.size()))]);
     if (roll < 9500) return Word(BiosWordForChar(static_cast<uint8_t>(0x20 + Below(95))));

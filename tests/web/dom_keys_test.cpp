@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_names.h"
+
 namespace {
 
 constexpr int kNone = 0;
@@ -10,104 +12,104 @@ constexpr int kCtrl = kDomCtrl;
 constexpr int kAlt = kDomAlt;
 constexpr int kMeta = kDomMeta;
 constexpr int kAltGr = kDomCtrl | kDomAlt;
-constexpr int kLeftToBrowser = -1;
 
 struct DomCase {
   const char* key;  // KeyboardEvent.key, UTF-8
   int modifiers;
-  int word;  // the BIOS word, or kLeftToBrowser
+  const char* pcKey;  // the PC key it gives, by name, or nullptr: left to the browser
 };
 
 // Every key the page takes, and the keys that must stay the browser's.
 constexpr DomCase kCases[] = {
     // Movement.
-    {"ArrowUp", kNone, 0x4800},
-    {"ArrowDown", kNone, 0x5000},
-    {"ArrowLeft", kNone, 0x4B00},
-    {"ArrowRight", kNone, 0x4D00},
-    {"PageUp", kNone, 0x4900},
-    {"PageDown", kNone, 0x5100},
-    {"Home", kNone, 0x4700},
-    {"End", kNone, 0x4F00},
+    {"ArrowUp", kNone, "Up"},
+    {"ArrowDown", kNone, "Down"},
+    {"ArrowLeft", kNone, "Left"},
+    {"ArrowRight", kNone, "Right"},
+    {"PageUp", kNone, "PgUp"},
+    {"PageDown", kNone, "PgDn"},
+    {"Home", kNone, "Home"},
+    {"End", kNone, "End"},
     // Shift does not change the grey movement keys' words.
-    {"ArrowUp", kShift, 0x4800},
-    {"ArrowDown", kShift, 0x5000},
-    {"ArrowLeft", kShift, 0x4B00},
-    {"ArrowRight", kShift, 0x4D00},
-    {"PageUp", kShift, 0x4900},
-    {"PageDown", kShift, 0x5100},
-    {"Home", kShift, 0x4700},
-    {"End", kShift, 0x4F00},
-    {"PageUp", kCtrl, 0x8400},
-    {"PageDown", kCtrl, 0x7600},
-    {" ", kNone, 0x3920},
+    {"ArrowUp", kShift, "Up"},
+    {"ArrowDown", kShift, "Down"},
+    {"ArrowLeft", kShift, "Left"},
+    {"ArrowRight", kShift, "Right"},
+    {"PageUp", kShift, "PgUp"},
+    {"PageDown", kShift, "PgDn"},
+    {"Home", kShift, "Home"},
+    {"End", kShift, "End"},
+    {"PageUp", kCtrl, "Ctrl-PgUp"},
+    {"PageDown", kCtrl, "Ctrl-PgDn"},
+    {" ", kNone, "Space"},
     // Commands and the field keys.
-    {"Escape", kNone, 0x011B},
-    {"Enter", kNone, 0x1C0D},
-    {"Backspace", kNone, 0x0E08},
-    {"Delete", kNone, 0x5300},
-    {"Insert", kNone, 0x5200},
-    {"f", kNone, 0x2166},
-    {"F", kShift, 0x2146},
-    {"r", kNone, 0x1372},
-    {"p", kNone, 0x1970},
-    {"1", kNone, 0x0231},
-    {"9", kNone, 0x0A39},
-    {"0", kNone, 0x0B30},
+    {"Escape", kNone, "Esc"},
+    {"Enter", kNone, "Enter"},
+    {"Backspace", kNone, "Backspace"},
+    {"Delete", kNone, "Del"},
+    {"Insert", kNone, "Ins"},
+    {"f", kNone, "f"},
+    {"F", kShift, "F"},
+    {"r", kNone, "r"},
+    {"p", kNone, "p"},
+    {"1", kNone, "1"},
+    {"9", kNone, "9"},
+    {"0", kNone, "0"},
     // Back.
-    {"ArrowLeft", kAlt, 0x9B00},
+    {"ArrowLeft", kAlt, "Alt-Left"},
     // The function-key aliases of the movement keys.
-    {"F1", kAlt, 0x6800},
-    {"F2", kAlt, 0x6900},
-    {"F8", kAlt, 0x6F00},
-    {"F9", kAlt, 0x7000},
-    {"F10", kAlt, 0x7100},
-    {"F10", kCtrl, 0x6700},
-    {"F3", kShift, 0x5600},
-    {"d", kAlt, 0x2000},
+    {"F1", kAlt, "Alt-F1"},
+    {"F2", kAlt, "Alt-F2"},
+    {"F8", kAlt, "Alt-F8"},
+    {"F9", kAlt, "Alt-F9"},
+    {"F10", kAlt, "Alt-F10"},
+    {"F10", kCtrl, "Ctrl-F10"},
+    {"F3", kShift, "Shift-F3"},
+    {"d", kAlt, "Alt-D"},
+    {"D", kAlt | kShift, "Alt-D"},
     // Printable characters, as a field takes them: the ends of 32..125 and
     // a character of the upper half by its code-page-437 byte.
-    {"!", kShift, 0x0221},
-    {"}", kShift, 0x1B7D},
-    {"~", kShift, 0x297E},
-    {"\xC3\xA9", kNone, 0x0082},                  // e acute
-    {"\xE2\x82\xAC", kNone, kLeftToBrowser},      // the euro sign has no byte
-    {"\xCE\xB2", kNone, 0x00E1},                  // beta, two bytes
-    {"\xE2\x95\x94", kNone, 0x00C9},              // a double box corner, three
-    {"\xF0\x9F\x98\x80", kNone, kLeftToBrowser},  // four bytes, no byte of the page
-    {"\xC3\xA9!", kNone, kLeftToBrowser},         // more than one character
-    {"@", kAltGr, 0x0340},                        // AltGr+Q on a German keyboard
+    {"!", kShift, "!"},
+    {"}", kShift, "}"},
+    {"~", kShift, "~"},
+    {"\xC3\xA9", kNone, "\xC3\xA9"},          // e acute
+    {"\xE2\x82\xAC", kNone, nullptr},         // the euro sign has no byte
+    {"\xCE\xB2", kNone, "\xC3\x9F"},          // beta, two bytes
+    {"\xE2\x95\x94", kNone, "\xE2\x95\x94"},  // a double box corner, three
+    {"\xF0\x9F\x98\x80", kNone, nullptr},     // four bytes, no byte of the page
+    {"\xC3\xA9!", kNone, nullptr},            // more than one character
+    {"@", kAltGr, "@"},                       // AltGr+Q on a German keyboard
     // Browser shortcuts and keys the viewer does not use.
-    {"p", kCtrl, kLeftToBrowser},
-    {"f", kCtrl, kLeftToBrowser},
-    {"w", kCtrl, kLeftToBrowser},
-    {"c", kCtrl, kLeftToBrowser},
-    {"r", kMeta, kLeftToBrowser},
-    {"F5", kNone, kLeftToBrowser},
-    {"F11", kNone, kLeftToBrowser},
-    {"F12", kNone, kLeftToBrowser},
-    {"F4", kAlt, kLeftToBrowser},
-    {"f", kAlt, kLeftToBrowser},
-    {"ArrowRight", kAlt, kLeftToBrowser},
-    {"Tab", kNone, kLeftToBrowser},
-    {"Shift", kShift, kLeftToBrowser},
-    {"Control", kCtrl, kLeftToBrowser},
-    {"Unidentified", kNone, kLeftToBrowser},
-    {"", kNone, kLeftToBrowser},
-    {"ab", kNone, kLeftToBrowser},
-    {"\xC3", kNone, kLeftToBrowser},  // a cut-off character
+    {"p", kCtrl, nullptr},
+    {"f", kCtrl, nullptr},
+    {"w", kCtrl, nullptr},
+    {"c", kCtrl, nullptr},
+    {"r", kMeta, nullptr},
+    {"F5", kNone, nullptr},
+    {"F11", kNone, nullptr},
+    {"F12", kNone, nullptr},
+    {"F4", kAlt, nullptr},
+    {"f", kAlt, nullptr},
+    {"ArrowRight", kAlt, nullptr},
+    {"Tab", kNone, nullptr},
+    {"Shift", kShift, nullptr},
+    {"Control", kCtrl, nullptr},
+    {"Unidentified", kNone, nullptr},
+    {"", kNone, nullptr},
+    {"ab", kNone, nullptr},
+    {"\xC3", kNone, nullptr},  // a cut-off character
 };
 
 TEST(BiosWordForDomKey, TakesTheViewersKeysAndLeavesTheRest) {
   for (const DomCase& c : kCases) {
     uint16_t word = 0x1234;
     const bool taken = BiosWordForDomKey(c.key, c.modifiers, word);
-    if (c.word == kLeftToBrowser) {
+    if (c.pcKey == nullptr) {
       EXPECT_FALSE(taken) << c.key << " modifiers " << c.modifiers;
       EXPECT_EQ(word, 0x1234) << c.key;
     } else {
       EXPECT_TRUE(taken) << c.key << " modifiers " << c.modifiers;
-      EXPECT_EQ(word, c.word) << c.key << " modifiers " << c.modifiers;
+      EXPECT_EQ(word, KeyNamed(c.pcKey)) << c.key << " modifiers " << c.modifiers;
     }
   }
 }
