@@ -581,9 +581,14 @@ TEST(NoColourLooks, TellApartWhatColoursDoInEveryScheme) {
       EXPECT_TRUE(NoColourLookOf(bar, s.normal, true).reverse)
           << name << std::hex << " " << int(bar);
     }
-    // The match shares the text's background in schemes 10..14 only.
-    bool matchOnTextBackground = (s.normal >> 4) == 1;
-    EXPECT_EQ(NoColourLookOf(0x1A, s.normal, false).reverse, !matchOnTextBackground) << name;
+    // The match (1Ah, or A1h where the text is 1Ah) stands apart from the
+    // text everywhere: bold where it shares the text's background (schemes
+    // 10..13), reverse video elsewhere, scheme 14 included.
+    const uint8_t match = s.normal == 0x1A ? 0xA1 : 0x1A;
+    const bool matchOnTextBackground = (s.normal >> 4) == 1 && s.normal != 0x1A;
+    CellLook matchLook = NoColourLookOf(match, s.normal, false);
+    EXPECT_NE(matchLook, text) << name << ": the match stands apart";
+    EXPECT_EQ(matchLook.reverse, !matchOnTextBackground) << name;
     for (uint8_t attr : {s.normal, s.highlight, s.bar}) {
       EXPECT_FALSE(NoColourLookOf(attr, s.normal, false).blink) << name;
       EXPECT_FALSE(NoColourLookOf(attr, s.normal, true).blink) << name;
@@ -675,6 +680,13 @@ TEST(TerminalColours, DepthComesFromTheEnvironment) {
       {"truecolor", "myterm-256color", nullptr, false, 0, ColourDepth::Ansi16},
       {"truecolor", "xterm-256color", "1", true, 256, ColourDepth::NoColour},
       {nullptr, "dumb", nullptr, true, 0, ColourDepth::NoColour},
+      // A description without colours, or with fewer than 8, is a terminal
+      // without colours, whatever COLORTERM says; 8 are enough.
+      {nullptr, "vt100", nullptr, true, 0, ColourDepth::NoColour},
+      {"truecolor", "vt220", nullptr, true, 0, ColourDepth::NoColour},
+      {nullptr, "two-colour", nullptr, true, 2, ColourDepth::NoColour},
+      {nullptr, "seven-colour", nullptr, true, 7, ColourDepth::NoColour},
+      {nullptr, "eight-colour", nullptr, true, 8, ColourDepth::Ansi16},
       {"truecolor", nullptr, nullptr, false, 0, ColourDepth::NoColour},
       {nullptr, "", nullptr, false, 0, ColourDepth::NoColour},
   };
