@@ -66,8 +66,10 @@ void ShowMatch() {
   PaintPage();
   ShowStatus();
   uint8_t row = static_cast<uint8_t>(m - first + 2);
-  // A fixed colour, whatever the scheme: it must stand out on every one.
+  // A fixed colour, whatever the scheme, so that it stands out on every one;
+  // where the text itself has that colour (scheme 14), its inverse (A1h).
   uint8_t attr = IsColourScreen() ? MakeAttr(10, 1) : MakeAttr(0, 7);
+  if (attr == normalAttr) attr = MakeAttr(attr >> 4, attr & 0x0F);
   HighlightMatch(row, attr);
 }
 

@@ -213,8 +213,9 @@ TEST_F(TerminalMachineTest, WhileTheNoticeIsUpOnlyCtrlCAndEscAct) {
   std::raise(SIGWINCH);
   pc->KeyWaiting();
   std::string frame = Received();
-  // Cut into rows of 70 columns.
-  EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc le"),
+  // Wrapped at spaces into rows of 70 columns.
+  EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc"
+                       "\x1b[2Hleaves."),
             std::string::npos)
       << frame;
   EXPECT_EQ(frame.find('Q'), std::string::npos);

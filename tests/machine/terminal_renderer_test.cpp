@@ -397,15 +397,40 @@ TEST_F(RendererTest, OnlyAFrameOfMoreThan512BytesIsSynchronized) {
   EXPECT_TRUE(sawTheLimit) << "no frame of exactly 512 bytes was made";
 }
 
+TEST_F(RendererTest, TheSmallNoticeWrapsAtSpacesWithinTheTerminal) {
+  struct Case {
+    int cols, rows;
+    std::vector<std::string> lines;  // the rows drawn, from the top
+  };
+  const Case cases[] = {
+      {60, 20, {"zine80 needs a terminal of at least 80 x 24; this one is", "60x20. Esc leaves."}},
+      // The size asked for stays whole.
+      {40, 10, {"zine80 needs a terminal of at least", "80 x 24; this one is 40x10. Esc leaves."}},
+      {20,
+       5,
+       {"zine80 needs a", "terminal of at least", "80 x 24; this one is", "20x5. Esc leaves."}},
+      // Fewer rows than lines: the rows there are.
+      {20, 3, {"zine80 needs a", "terminal of at least", "80 x 24; this one is"}},
+      // A word longer than the terminal is cut.
+      {5, 4, {"zine8", "0", "needs", "a"}},
+  };
+  for (const Case& c : cases) {
+    renderer.Resize(c.cols, c.rows);
+    const std::string f = Frame();
+    std::string drawn;
+    for (size_t row = 0; row < c.lines.size(); ++row) {
+      drawn += "\x1b[" + std::to_string(row + 1) + "H" + c.lines[row];
+    }
+    EXPECT_NE(f.find(drawn + "\x1b[?25l"), std::string::npos)
+        << c.cols << "x" << c.rows << ": " << f;
+  }
+}
+
 TEST_F(RendererTest, ASmallTerminalShowsTheNoticeUntilItGrows) {
   Put(0, 3, "Page text", 0x07);
   renderer.Resize(60, 20);
   std::string f = Frame();
-  // Cut into rows of the terminal's width: lines do not wrap.
-  std::string notice =
-      "zine80 needs a terminal of at least 80 x 24; this one is 60x20. Esc leaves.";
-  EXPECT_NE(f.find("\x1b[1H" + notice.substr(0, 60)), std::string::npos) << f;
-  EXPECT_NE(f.find("\x1b[2H" + notice.substr(60)), std::string::npos) << f;
+  EXPECT_NE(f.find("\x1b[2H60x20. Esc leaves."), std::string::npos) << f;
   EXPECT_EQ(f.find("Page text"), std::string::npos);
   // Changes while it is too small show nothing new.
   Put(0, 4, "More", 0x07);
@@ -581,9 +606,14 @@ TEST(NoColourLooks, TellApartWhatColoursDoInEveryScheme) {
       EXPECT_TRUE(NoColourLookOf(bar, s.normal, true).reverse)
           << name << std::hex << " " << int(bar);
     }
-    // The match shares the text's background in schemes 10..14 only.
-    bool matchOnTextBackground = (s.normal >> 4) == 1;
-    EXPECT_EQ(NoColourLookOf(0x1A, s.normal, false).reverse, !matchOnTextBackground) << name;
+    // The match (1Ah, or A1h where the text is 1Ah) stands apart from the
+    // text everywhere: bold where it shares the text's background (schemes
+    // 10..13), reverse video elsewhere, scheme 14 included.
+    const uint8_t match = s.normal == 0x1A ? 0xA1 : 0x1A;
+    const bool matchOnTextBackground = (s.normal >> 4) == 1 && s.normal != 0x1A;
+    CellLook matchLook = NoColourLookOf(match, s.normal, false);
+    EXPECT_NE(matchLook, text) << name << ": the match stands apart";
+    EXPECT_EQ(matchLook.reverse, !matchOnTextBackground) << name;
     for (uint8_t attr : {s.normal, s.highlight, s.bar}) {
       EXPECT_FALSE(NoColourLookOf(attr, s.normal, false).blink) << name;
       EXPECT_FALSE(NoColourLookOf(attr, s.normal, true).blink) << name;
@@ -675,6 +705,13 @@ TEST(TerminalColours, DepthComesFromTheEnvironment) {
       {"truecolor", "myterm-256color", nullptr, false, 0, ColourDepth::Ansi16},
       {"truecolor", "xterm-256color", "1", true, 256, ColourDepth::NoColour},
       {nullptr, "dumb", nullptr, true, 0, ColourDepth::NoColour},
+      // A description without colours, or with fewer than 8, is a terminal
+      // without colours, whatever COLORTERM says; 8 are enough.
+      {nullptr, "vt100", nullptr, true, 0, ColourDepth::NoColour},
+      {"truecolor", "vt220", nullptr, true, 0, ColourDepth::NoColour},
+      {nullptr, "two-colour", nullptr, true, 2, ColourDepth::NoColour},
+      {nullptr, "seven-colour", nullptr, true, 7, ColourDepth::NoColour},
+      {nullptr, "eight-colour", nullptr, true, 8, ColourDepth::Ansi16},
       {"truecolor", nullptr, nullptr, false, 0, ColourDepth::NoColour},
       {nullptr, "", nullptr, false, 0, ColourDepth::NoColour},
   };

@@ -3,7 +3,9 @@
 # the terminal and nothing blinks, yet what the colours told apart stays
 # apart: the title and status bars and the match of a Find in reverse
 # video, the highlight colour in bold, the text plain. For the issue's own
-# colours and for schemes 1 (a bar of bit 7 alone) and 17 (text with bit 7).
+# colours and for schemes 1 (a bar of bit 7 alone), 14 (the text in the
+# match's usual colour) and 17 (text with bit 7). Terminals with none: TERM
+# dumb, and one whose terminfo description names no colours (vt100).
 source "$(dirname "$0")/lib.sh"
 
 printf '#No colour test\nPlain text \003bold\004 after\nA needle in the text\n' >"$WORK/doc.txt"
@@ -23,7 +25,9 @@ cases=(
   "NO_COLOR=1|"
   "NO_COLOR=1|1"
   "NO_COLOR=1|17"
+  "NO_COLOR=1|14"
   "TERM=dumb|"
+  "TERM=vt100|"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r environment scheme <<<"$entry"

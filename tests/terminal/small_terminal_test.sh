@@ -11,9 +11,9 @@ run_viewer "'$WORK/viewer'"
 wait_for_text "Line 23 of the test document"
 
 tm resize-window -t t -x 70 -y 20
-# Lines do not wrap while the viewer draws: the notice is cut at column 70.
-wait_for_text "zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc le"
-[ "$(screen_row 2)" = "aves." ] || fail "the notice's end is \"$(screen_row 2)\", not \"aves.\""
+# The notice wraps at the last space that fits in 70 columns.
+wait_for_text "zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc"
+[ "$(screen_row 2)" = "leaves." ] || fail "the notice's end is \"$(screen_row 2)\", not \"leaves.\""
 screen_text | grep -qF "Line 1 of" && fail "the page shows beside the notice"
 press PgDn
 press End

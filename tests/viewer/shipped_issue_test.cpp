@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -236,6 +237,61 @@ TEST_F(ShippedIssue, ContentsEntriesFindTheirHeadings) {
     EXPECT_EQ(viewer.lastLine, headingTop + 1 + 12) << "article " << article;
   }
   EXPECT_GT(entries, 0) << "no contents rows found in the first two pages";
+}
+
+// The cells of rows 2..24 in the Find highlight (1Ah: the issue's text is 0Fh),
+// in reading order.
+std::string HighlightedText(const SimRun& run) {
+  std::string text;
+  for (int row = 2; row <= 24; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      if (run->AttrAt(col, row) == 0x1A) text += static_cast<char>(run->CharAt(col, row));
+    }
+  }
+  return text;
+}
+
+// The timed message of a Find that found nothing, as the output shows it.
+constexpr char kNotFound[] = "delay 2000:     NOT FOUND";
+
+std::vector<SimKey> FindKeys(const std::string& pattern) {
+  std::vector<SimKey> keys = Typed("f" + pattern);
+  keys.push_back(Named("Enter"));
+  return keys;
+}
+
+// The article on Find says what the reader does: its example pattern ("X is
+// found in Y", both emphasised) is found in the text it names, and its "Try
+// it now" walk (F with the word, then R twice) finds the word each time.
+TEST_F(ShippedIssue, TheArticleOnFindSaysWhatFindDoes) {
+  const std::string document = Document();
+  const std::regex example("\x06([ -~]+)\x05 is (not )?found in[\r ]+\x06([ -~]+)\x05");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(document, m, example)) << "no \"X is found in Y\" in the issue";
+  const std::string pattern = m[1].str(), text = m[3].str();
+  EXPECT_FALSE(m[2].matched) << "the issue says " << pattern << " is not found in " << text;
+  LoadDocument("pT\r" + text + "\r");
+  SimRun run = StartViewer();
+  Press(run, FindKeys(pattern));
+  EXPECT_EQ(run.output->find(kNotFound), std::string::npos) << *run.output;
+  EXPECT_EQ(HighlightedText(run), text.substr(text.find(pattern), pattern.size()))
+      << pattern << " in " << text;
+
+  const std::regex tryIt("Press F, type \x06([a-z]+)\x05 and Enter, then R, and R again");
+  ASSERT_TRUE(std::regex_search(document, m, tryIt)) << "no \"Try it now\" walk in the issue";
+  const std::string word = m[1].str();
+  SimRun shipped = StartShipped();
+  Press(shipped, FindKeys(word));
+  EXPECT_EQ(HighlightedText(shipped), word) << "F " << word;
+  for (int repeat = 1; repeat <= 2; ++repeat) {
+    const uint16_t before = viewer.repeatPos;
+    Press(shipped, {Plain('r')});
+    EXPECT_GT(viewer.repeatPos, before) << "R number " << repeat;
+    std::string shown = HighlightedText(shipped);
+    for (char& c : shown) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(shown, word) << "R number " << repeat;
+  }
+  EXPECT_EQ(shipped.output->find(kNotFound), std::string::npos) << *shipped.output;
 }
 
 // The demo's gallery: its contents link leads to the gallery's heading, and

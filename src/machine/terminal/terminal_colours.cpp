@@ -68,6 +68,9 @@ ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const cha
   if (!IsEmpty(noColor)) return ColourDepth::NoColour;
   if (IsEmpty(term) || std::strcmp(term, "dumb") == 0) return ColourDepth::NoColour;
   if (!termKnown) return ColourDepth::Ansi16;
+  // A description that names fewer than 8 colours, or none (vt100), describes
+  // a terminal without colours, whatever COLORTERM claims.
+  if (termColours < 8) return ColourDepth::NoColour;
   if (!IsEmpty(colorTerm) &&
       (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
     return ColourDepth::TrueColour;

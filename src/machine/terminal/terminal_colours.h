@@ -13,9 +13,10 @@ enum class ColourDepth { TrueColour, Indexed256, Ansi16, NoColour };
 
 // From the environment: NO_COLOR set and not empty, or TERM unset, empty or
 // "dumb", gives NoColour; a TERM that terminfo does not describe gives
-// Ansi16, what works everywhere; COLORTERM "truecolor" or "24bit" gives
-// TrueColour; a description of 256 colours or more gives Indexed256; else
-// Ansi16. Null pointers stand for unset variables.
+// Ansi16, what works everywhere; a description that names fewer than 8
+// colours or none (vt100) gives NoColour; COLORTERM "truecolor" or "24bit"
+// gives TrueColour; a description of 256 colours or more gives Indexed256;
+// else Ansi16. Null pointers stand for unset variables.
 ColourDepth ChooseColourDepth(const char* colorTerm, const char* term, const char* noColor,
                               bool termKnown, int termColours);
 

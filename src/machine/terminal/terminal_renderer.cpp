@@ -88,6 +88,30 @@ std::string TerminalRenderer::SmallNotice(int cols, int rows) {
   return text;
 }
 
+std::vector<std::string> TerminalRenderer::SmallNoticeLines(int cols, int rows) {
+  const std::string text = SmallNotice(cols, rows);
+  const size_t width = static_cast<size_t>(std::max(cols, 1));
+  // The size asked for is one word: "80 x" never ends a line.
+  const size_t sizeAt = text.find("80 x 24");
+  auto breaksAt = [&](size_t i) { return text[i] == ' ' && !(i > sizeAt && i < sizeAt + 7); };
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      // The last space that fits (or the one just after the line); a word
+      // longer than the line is cut.
+      size_t space = end;
+      while (space > at && !breaksAt(space)) --space;
+      if (space > at) end = space;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  return lines;
+}
+
 void TerminalRenderer::Resize(int cols, int rows) {
   // Only 0 x 0 says nothing; a size with one side 0 is too small.
   if (cols <= 0 && rows <= 0) {
@@ -443,14 +467,14 @@ void TerminalRenderer::DrawNotice() {
   frame_ += seq::kEraseScreen;
   look_ = CellLook{};
   lookKnown_ = true;
-  // Lines do not wrap while we draw: the notice is cut into rows.
-  std::string text = SmallNotice(termCols_, termRows_);
-  for (size_t at = 0, row = 0; at < text.size() && row < static_cast<size_t>(termRows_);
-       at += static_cast<size_t>(termCols_), ++row) {
+  // Lines do not wrap while we draw: the notice is wrapped at spaces into
+  // rows of the terminal's width.
+  const std::vector<std::string> lines = SmallNoticeLines(termCols_, termRows_);
+  for (size_t row = 0; row < lines.size() && row < static_cast<size_t>(termRows_); ++row) {
     frame_ += seq::kCsi;
     AppendNumber(frame_, static_cast<int>(row) + 1);
     frame_ += 'H';
-    frame_.append(text, at, static_cast<size_t>(termCols_));
+    frame_ += lines[row];
   }
   frame_ += seq::kHideCursor;
   cursorVisible_ = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/terminal/terminal_colours.h"
 
@@ -69,6 +70,9 @@ class TerminalRenderer {
   int FirstRow() const { return firstRow_; }
   // The line that stands on a terminal smaller than 80 x 24.
   static std::string SmallNotice(int cols, int rows);
+  // That line wrapped at spaces into rows of at most `cols` characters (a
+  // word longer than that is cut), as the terminal shows it.
+  static std::vector<std::string> SmallNoticeLines(int cols, int rows);
 
  private:
   // What shown_ holds besides cell words (char | attr << 8) and blanks left
