@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--check", "noise.txt"},
                   "/dev/null",
                   "more faults and warnings not shown"},
+        // Read as code page 437 every byte is a character: the most text.
+        BoundCase{"NoiseAsCodePage437",
+                  {"--check", "--encoding", "cp437", "noise.txt"},
+                  "/dev/null",
+                  "more faults and warnings not shown"},
         BoundCase{"ProgramFromZeroDevice",
                   {"--extract", "/dev/zero", "-o", "out"},
                   "/dev/null",
