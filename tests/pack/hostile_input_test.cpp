@@ -509,12 +509,13 @@ class KilledBuilder : public testing::TestWithParam<KillCase> {
 };
 
 bool HaveStrace() {
-  return std::system("strace -V >/dev/null 2>&1") == 0;
+  // Installed, and allowed to trace here.
+  return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
 // The builder under strace, which holds its fsync for 2 seconds (and, for
 // the named way, fails the nameless file's open as a file system without
-// it does); `pid` gets the builder's process id.
+// it does); the file pid gets the builder's process id.
 std::vector<std::string> Traced(Way way, int openatBefore) {
   std::vector<std::string> argv = {"strace", "-f",
                                    "-o",     "/dev/null",
@@ -573,7 +574,9 @@ bool WritesHere(pid_t pid, const fs::path& here) {
 
 TEST_P(KilledBuilder, LeavesNoTemporaryFile) {
   const KillCase& c = GetParam();
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed: it holds the builder mid-write";
+  if (!HaveStrace()) {
+    GTEST_SKIP() << "strace is not installed or may not trace here: it holds the builder mid-write";
+  }
   int before = 0;
   if (c.way == Way::kNamed) {
     before = OpenatsBeforeNameless();
