@@ -80,7 +80,7 @@ std::vector<uint8_t> EmptyImage() {
 void CheckBuilder(const uint8_t* data, size_t size, bool raw) {
   std::vector<uint8_t> document;
   LineMap lines;
-  std::vector<Diagnostic> diagnostics;
+  DiagnosticList diagnostics;
   if (raw) {
     document.assign(data, data + size);
   } else {

@@ -15,6 +15,10 @@ command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -e /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
 command -v pngcheck >/dev/null || missing+=(pngcheck)
+# The builder's tests: strace holds a builder mid-write to kill it there,
+# GNU time measures its peak memory.
+command -v strace >/dev/null || missing+=(strace)
+[ -x /usr/bin/time ] || missing+=(time)
 # The web edition: emscripten builds it, headless chromium runs its tests;
 # their recommended packages are not needed.
 web=()

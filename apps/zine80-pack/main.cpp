@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/diagnostic.h"
 #include "pack/html_edition.h"
 #include "pack/pack_arguments.h"
 #include "pack/pack_command.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   PackArguments arguments;
   std::string error;
   if (!ParsePackArguments(std::vector<std::string>(argv + 1, argv + argc), arguments, error)) {
-    std::fprintf(stderr, "zine80-pack: %s\n%s", error.c_str(), kPackUsage);
+    std::fprintf(stderr, "zine80-pack: %s\n%s", ShownSafely(error).c_str(), kPackUsage);
     return 2;
   }
   PackRequest& request = arguments.request;

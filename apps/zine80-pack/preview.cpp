@@ -3,9 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/sim/key_script.h"
 #include "machine/pictures/sim_picture.h"
+#include "machine/sim/key_script.h"
 #include "machine/sim_machine.h"
+#include "pack/diagnostic.h"
 #include "pack/file_output.h"
 #include "pack/pack_command.h"
 #include "viewer/document_block.h"
@@ -20,12 +21,12 @@ int RunPreview(const PreviewRequest& r, FILE* err) {
   SimConfig config;
   std::string error;
   if (!ParseKeyScript(r.keys, config.keys, error)) {
-    std::fprintf(err, "zine80-pack: --keys: %s\n", error.c_str());
+    std::fprintf(err, "zine80-pack: --keys: %s\n", ShownSafely(error).c_str());
     return 2;
   }
   if (SameFile(r.output, r.input)) {
     std::fprintf(err, "zine80-pack: %s: is the input document; write the picture to another file\n",
-                 r.output.c_str());
+                 ShownSafely(r.output).c_str());
     return 1;
   }
   std::vector<uint8_t> document;
@@ -45,13 +46,13 @@ int RunPreview(const PreviewRequest& r, FILE* err) {
   char message[200];
   if (!CheckDocument(documentBlock.text, TextLengthOf(documentBlock), message, sizeof message)) {
     std::fprintf(err, "zine80-pack: %s: the viewer would refuse this document: %s\n",
-                 r.input.c_str(), message);
+                 ShownSafely(r.input).c_str(), message);
     return 1;
   }
   SimMachine sim(std::move(config));
   sim.RunPart(RunProgram);
   if (!WriteSimScreenPng(sim, r.output, error)) {
-    std::fprintf(err, "zine80-pack: %s\n", error.c_str());
+    std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
     return 1;
   }
   return 0;

@@ -14,6 +14,45 @@ struct Diagnostic {
   std::string text;
 };
 
+// How many faults and warnings the builder tells; the rest are counted.
+constexpr size_t kMostDiagnostics = 200;
+
+// The faults and warnings found, of which only the first `capacity` in the
+// order they are told (see SortDiagnostics) are kept, the rest counted: a
+// file that is no source at all has a fault at nearly every byte, and the
+// list stays small however many there are. Kept ones stay in the order they
+// were added until sorted.
+class DiagnosticList {
+ public:
+  explicit DiagnosticList(size_t capacity = kMostDiagnostics) : capacity_(capacity) {}
+
+  void push_back(Diagnostic d);
+  void clear();
+
+  // The kept ones.
+  size_t size() const { return kept_.size(); }
+  bool empty() const { return kept_.empty(); }
+  const Diagnostic& operator[](size_t i) const { return kept_[i]; }
+  const Diagnostic& front() const { return kept_.front(); }
+  std::vector<Diagnostic>::const_iterator begin() const { return kept_.begin(); }
+  std::vector<Diagnostic>::const_iterator end() const { return kept_.end(); }
+
+  // All that were added, kept or not, and the faults among them.
+  size_t total() const { return total_; }
+  size_t faults() const { return faults_; }
+  // Those added but not kept.
+  size_t dropped() const { return total_ - kept_.size(); }
+
+ private:
+  friend void SortDiagnostics(DiagnosticList& diagnostics);
+  size_t capacity_;
+  std::vector<Diagnostic> kept_;
+  std::vector<size_t> order_;  // when each kept one was added, parallel to kept_
+  size_t last_ = 0;            // the kept one told last, when full
+  size_t total_ = 0;
+  size_t faults_ = 0;
+};
+
 // Where each document line came from: the input line on which it starts.
 // Lines of the document are counted from 0 (the header line, if any, is
 // line 0) and end at each CR. Empty: document line k is input line k + 1,
@@ -26,9 +65,15 @@ struct LineMap {
   }
 };
 
-bool HasFaults(const std::vector<Diagnostic>& diagnostics);
+bool HasFaults(const DiagnosticList& diagnostics);
 // Orders by line, and within a line by column, the faults of the whole line
 // last; faults and warnings mixed, keeping the order of those at one place.
-void SortDiagnostics(std::vector<Diagnostic>& diagnostics);
-// "zine80-pack: INPUT:LINE[:COLUMN]: [warning: ]text"
+void SortDiagnostics(DiagnosticList& diagnostics);
+// "zine80-pack: INPUT:LINE[:COLUMN]: [warning: ]text", shown safely.
 std::string FormatDiagnostic(const std::string& inputName, const Diagnostic& d);
+
+// A message (and the file names in it) as it is printed: one line, sending
+// no control to a terminal. Control bytes, DEL, the C1 controls and bytes
+// that are not UTF-8 are written as escapes (\e, \a, \n, \t, \x9b, ...);
+// the rest as it is.
+std::string ShownSafely(const std::string& text);

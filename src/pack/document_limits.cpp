@@ -47,7 +47,7 @@ bool IsAlphanumeric(uint8_t b) {
 class LimitCheck {
  public:
   LimitCheck(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-             std::vector<Diagnostic>& diagnostics)
+             DiagnosticList& diagnostics)
       : doc_(document), lines_(lines), raw_(raw), diagnostics_(diagnostics) {}
 
   DocumentFacts Run() {
@@ -311,7 +311,7 @@ class LimitCheck {
   const std::vector<uint8_t>& doc_;
   const LineMap& lines_;
   bool raw_;
-  std::vector<Diagnostic>& diagnostics_;
+  DiagnosticList& diagnostics_;
   DocumentFacts facts_;
   uint32_t seventhThousandLine_ = 0;
 };
@@ -337,6 +337,6 @@ const char* HeaderMeaning(uint8_t letter) {
 }
 
 DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-                          std::vector<Diagnostic>& diagnostics) {
+                          DiagnosticList& diagnostics) {
   return LimitCheck(document, lines, raw, diagnostics).Run();
 }

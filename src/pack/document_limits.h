@@ -41,4 +41,4 @@ const char* HeaderMeaning(uint8_t letter);
 // of each document line. `raw` says the input held the bytes themselves,
 // which changes some of the advice.
 DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-                          std::vector<Diagnostic>& diagnostics);
+                          DiagnosticList& diagnostics);

@@ -16,22 +16,20 @@
 #include "pack/file_output.h"
 #include "pack/html_edition.h"
 #include "pack/input_encoding.h"
+#include "pack/input_reading.h"
 #include "pack/source_format.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
 
 namespace {
 
-// More lines than this would bury the first faults of a file that is not a
-// source at all; the rest are counted instead.
-constexpr size_t kMostDiagnostics = 200;
-
-void Report(FILE* err, const std::string& name, const std::string& text) {
-  std::fprintf(err, "zine80-pack: %s: %s\n", name.c_str(), text.c_str());
+// One line on `err`, whatever bytes the names in it hold.
+void Report(FILE* err, const std::string& text) {
+  std::fprintf(err, "zine80-pack: %s\n", ShownSafely(text).c_str());
 }
 
-void Report(FILE* err, const std::string& text) {
-  std::fprintf(err, "zine80-pack: %s\n", text.c_str());
+void Report(FILE* err, const std::string& name, const std::string& text) {
+  Report(err, name + ": " + text);
 }
 
 constexpr const char* kStandardStream = "-";
@@ -43,12 +41,6 @@ bool IsStandardStream(const std::string& path) {
 // How messages name an input: "<stdin>" for standard input.
 std::string InputName(const std::string& path) {
   return IsStandardStream(path) ? "<stdin>" : path;
-}
-
-// The whole of the file `path`, or of standard input for "-".
-bool ReadInput(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  if (IsStandardStream(path)) return ReadWholeStream(stdin, "standard input", bytes, error);
-  return ReadWholeFile(path, bytes, error);
 }
 
 // Writes `bytes` to `path` whole or not at all, or to `out` for "-".
@@ -70,7 +62,7 @@ bool IsTerminal(FILE* f) {
 struct LoadedDocument {
   std::vector<uint8_t> bytes;
   LineMap lines;
-  std::vector<Diagnostic> diagnostics;
+  DiagnosticList diagnostics;
   DocumentFacts facts;
 };
 
@@ -79,7 +71,7 @@ struct LoadedDocument {
 bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
   std::vector<uint8_t> file;
   std::string error;
-  if (!ReadInput(r.input, file, error)) {
+  if (!ReadBoundedInput(r.input, kMostSourceBytes, "issue source", file, error)) {
     Report(err, error);
     return false;
   }
@@ -116,13 +108,12 @@ bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
 }
 
 // Prints the faults and warnings; true when there were no faults.
-bool PrintDiagnostics(const std::string& name, const std::vector<Diagnostic>& diagnostics,
-                      FILE* err) {
-  for (size_t i = 0; i < diagnostics.size() && i < kMostDiagnostics; ++i) {
-    std::fprintf(err, "%s\n", FormatDiagnostic(name, diagnostics[i]).c_str());
+bool PrintDiagnostics(const std::string& name, const DiagnosticList& diagnostics, FILE* err) {
+  for (const Diagnostic& d : diagnostics) {
+    std::fprintf(err, "%s\n", FormatDiagnostic(name, d).c_str());
   }
-  if (diagnostics.size() > kMostDiagnostics) {
-    const size_t more = diagnostics.size() - kMostDiagnostics;
+  if (diagnostics.dropped() > 0) {
+    const size_t more = diagnostics.dropped();
     Report(err, name,
            std::to_string(more) + (more == 1 ? " more fault or warning not shown"
                                              : " more faults and warnings not shown"));
@@ -172,7 +163,7 @@ void PrintHeader(const LoadedDocument& d, FILE* out) {
 
 void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
   const DocumentFacts& f = d.facts;
-  std::fprintf(out, "%s: the issue fits the reader\n", name.c_str());
+  std::fprintf(out, "%s: the issue fits the reader\n", ShownSafely(name).c_str());
   std::fprintf(out, "  body lines: %u\n", f.lineCount);
   // Body line k is document line k with a header line, k - 1 without.
   const size_t headerLines = f.optionLetter != 0 ? 1 : 0;
@@ -211,7 +202,7 @@ int Check(const PackRequest& r, FILE* out, FILE* err) {
 bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& offset, FILE* err,
                 const char* advice = "", std::vector<uint8_t>* page = nullptr) {
   std::string error;
-  if (!ReadInput(path, image, error)) {
+  if (!ReadBoundedInput(path, kMostProgramBytes, "zine80 program or page", image, error)) {
     Report(err, error + advice);
     return false;
   }
@@ -245,6 +236,10 @@ int Pack(const PackRequest& r, FILE* out, FILE* err) {
   }
   if (SameFile(r.output, r.viewer)) {
     Report(err, r.output, "is the viewer being copied; write the program to another file");
+    return 1;
+  }
+  if (r.html && SameFile(r.output, r.page)) {
+    Report(err, r.output, "is the page being copied; write the page to another file");
     return 1;
   }
   LoadedDocument d;
@@ -302,6 +297,14 @@ std::string HexByte(uint8_t b) {
 
 int Extract(const PackRequest& r, FILE* out, FILE* err) {
   const std::string output = r.output.empty() ? kStandardStream : r.output;
+  // The raw issue's bytes are code page 437 with CR line ends and style
+  // codes: on a terminal they would act as controls.
+  if (r.raw && IsStandardStream(output) && IsTerminal(out)) {
+    Report(err,
+           "will not write the raw issue to the terminal: name the output file with -o, or send "
+           "standard output to a file or a pipe");
+    return 1;
+  }
   if (SameFile(output, r.input)) {
     Report(err, output, "is the program being read; write the issue to another file");
     return 1;
@@ -335,9 +338,9 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
         err,
         "zine80-pack: %s: note: its colours are %s,%s,%s; pack with --attrs %s,%s,%s to keep "
         "them\n",
-        InputName(r.input).c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
-        HexByte(attrs.highlight).c_str(), HexByte(attrs.bar).c_str(), HexByte(attrs.normal).c_str(),
-        HexByte(attrs.highlight).c_str());
+        ShownSafely(InputName(r.input)).c_str(), HexByte(attrs.bar).c_str(),
+        HexByte(attrs.normal).c_str(), HexByte(attrs.highlight).c_str(), HexByte(attrs.bar).c_str(),
+        HexByte(attrs.normal).c_str(), HexByte(attrs.highlight).c_str());
   }
   return 0;
 }
@@ -346,7 +349,8 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
 
 bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err) {
   LoadedDocument d;
-  if (!LoadDocument(source, d, err) || !PrintDiagnostics(InputName(source.input), d.diagnostics, err))
+  if (!LoadDocument(source, d, err) ||
+      !PrintDiagnostics(InputName(source.input), d.diagnostics, err))
     return false;
   document = std::move(d.bytes);
   return true;

@@ -14,8 +14,8 @@
 
 struct ParsedSource {
   std::vector<uint8_t> document;
-  LineMap lines;                        // the source line on which each document line starts
-  std::vector<Diagnostic> diagnostics;  // faults and warnings, in source order
+  LineMap lines;               // the source line on which each document line starts
+  DiagnosticList diagnostics;  // faults and warnings, in source order
 };
 
 struct SourceOptions {

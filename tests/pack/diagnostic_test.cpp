@@ -20,7 +20,8 @@ void PrintTo(const SortCase& c, std::ostream* os) {
 class DiagnosticOrder : public testing::TestWithParam<SortCase> {};
 
 TEST_P(DiagnosticOrder, ByLineThenColumn) {
-  std::vector<Diagnostic> d = GetParam().given;
+  DiagnosticList d;
+  for (const Diagnostic& x : GetParam().given) d.push_back(x);
   SortDiagnostics(d);
   std::vector<std::string> texts;
   for (const Diagnostic& x : d) texts.push_back(x.text);
@@ -40,6 +41,58 @@ INSTANTIATE_TEST_SUITE_P(
                  {{4, 5, true, "a"}, {1, 1, false, "c"}, {4, 5, false, "b"}},
                  {"c", "a", "b"}},
         SortCase{"SameWholeLine", {{2, 0, true, "a"}, {2, 0, false, "b"}}, {"a", "b"}}));
+
+// A full list keeps the first ones in the order told, wherever in the
+// finding they came, and counts the rest.
+TEST(DiagnosticList, KeepsTheFirstToldAndCountsAll) {
+  const struct {
+    const char* name;
+    std::vector<Diagnostic> given;
+    std::vector<std::string> kept;
+    size_t faults;
+  } cases[] = {
+      {"in order",
+       {{1, 1, false, "a"}, {2, 1, false, "b"}, {3, 1, false, "c"}, {4, 1, false, "d"}},
+       {"a", "b", "c"},
+       4},
+      {"reversed",
+       {{4, 1, false, "d"}, {3, 1, true, "c"}, {2, 1, false, "b"}, {1, 1, false, "a"}},
+       {"a", "b", "c"},
+       3},
+      // A whole line's fault found first still goes after those at a column.
+      {"whole line",
+       {{2, 0, false, "w"}, {2, 5, false, "x"}, {2, 9, true, "y"}, {2, 7, true, "z"}},
+       {"x", "z", "y"},
+       2},
+      // At one place the first found stay.
+      {"same place",
+       {{5, 5, false, "1"}, {5, 5, false, "2"}, {5, 5, false, "3"}, {5, 5, false, "4"}},
+       {"1", "2", "3"},
+       4},
+  };
+  for (const auto& c : cases) {
+    DiagnosticList list(3);
+    for (const Diagnostic& d : c.given) list.push_back(d);
+    SortDiagnostics(list);
+    std::vector<std::string> texts;
+    for (const Diagnostic& d : list) texts.push_back(d.text);
+    EXPECT_EQ(texts, c.kept) << c.name;
+    EXPECT_EQ(list.total(), c.given.size()) << c.name;
+    EXPECT_EQ(list.dropped(), c.given.size() - 3) << c.name;
+    EXPECT_EQ(list.faults(), c.faults) << c.name;
+  }
+  // Sorted, it goes on keeping the first.
+  DiagnosticList list(2);
+  for (uint32_t line : {9u, 8u, 7u}) list.push_back({line, 1, true, std::to_string(line)});
+  SortDiagnostics(list);
+  list.push_back({1, 1, true, "1"});
+  list.push_back({10, 1, true, "10"});
+  SortDiagnostics(list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].text, "1");
+  EXPECT_EQ(list[1].text, "7");
+  EXPECT_FALSE(HasFaults(list));
+}
 
 TEST(DiagnosticFormat, NamesInputLineAndColumn) {
   EXPECT_EQ(FormatDiagnostic("in.txt", {3, 7, false, "bad"}), "zine80-pack: in.txt:3:7: bad");

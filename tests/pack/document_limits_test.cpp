@@ -24,7 +24,7 @@ std::string Lines(int count, int width, std::string header = "") {
   return text;
 }
 
-std::string Listing(const std::vector<Diagnostic>& diagnostics) {
+std::string Listing(const DiagnosticList& diagnostics) {
   std::string all;
   for (const Diagnostic& d : diagnostics) all += FormatDiagnostic("in", d) + "\n";
   return all;
@@ -50,7 +50,7 @@ class Limits : public testing::TestWithParam<LimitCase> {};
 TEST_P(Limits, FaultsAndWarningsOnTheirLines) {
   const LimitCase& c = GetParam();
   const std::vector<uint8_t> doc = Bytes(c.document);
-  std::vector<Diagnostic> found;
+  DiagnosticList found;
   CheckLimits(doc, LineMap{}, true, found);
   std::vector<Diagnostic> faults, warnings;
   for (const Diagnostic& d : found) (d.warning ? warnings : faults).push_back(d);
@@ -233,14 +233,14 @@ TEST(Limits, FaultsNameTheSourceLine) {
   // source line, so the wide line is the source's line 3.
   ParsedSource p = ParseSource("# T\na{#13}b\n" + std::string(81, 'x') + "\n");
   ASSERT_TRUE(p.diagnostics.empty());
-  std::vector<Diagnostic> found;
+  DiagnosticList found;
   CheckLimits(p.document, p.lines, false, found);
   ASSERT_EQ(found.size(), 1u) << Listing(found);
   EXPECT_EQ(found[0].line, 3u);
 }
 
 TEST(Limits, RawLineFeedsAreNamed) {
-  std::vector<Diagnostic> found;
+  DiagnosticList found;
   CheckLimits(Bytes(std::string(50, 'a') + "\n" + std::string(50, 'b') + "\n"), LineMap{}, true,
               found);
   ASSERT_EQ(found.size(), 2u) << Listing(found);
@@ -254,7 +254,7 @@ TEST(Limits, RawLineFeedsAreNamed) {
 }
 
 TEST(Facts, WhatCheckReports) {
-  std::vector<Diagnostic> found;
+  DiagnosticList found;
   const DocumentFacts f = CheckLimits(Bytes("f The \tTitle\rone\rsee 3\x0f"
                                             "4 and 1\x06\x0f"
                                             "01\x05\r\rfour\tx"),
