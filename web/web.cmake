@@ -36,7 +36,7 @@ else()
   ExternalProject_Add(zine80_web_tree
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/web
     BINARY_DIR ${ZINE80_WEB_TREE}
-    PREFIX ${CMAKE_BINARY_DIR}/web-steps
+    PREFIX ${ZINE80_WEB_TREE}/steps
     CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
       ${ZINE80_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/web -B ${ZINE80_WEB_TREE}
       -G ${CMAKE_GENERATOR} -DZINE80_GLYPH_TABLE=${zine80_glyph_table}
