@@ -79,7 +79,8 @@ inline size_t MutateLines(uint8_t* data, size_t size, size_t maxSize, unsigned s
       const size_t count = 1 + pick(std::min<size_t>(lines.size() - first, 64));
       std::vector<uint8_t> run(data + lines[first].start, data + lines[first + count - 1].start +
                                                               lines[first + count - 1].size);
-      if (!IsLineEnd(run.back())) run.push_back('\r');
+      // A last line without its end gets the input's own kind of line end.
+      if (!IsLineEnd(run.back())) run.push_back(data[lines[0].start + lines[0].size - 1]);
       const size_t times = count == 1 ? 1 + pick(256) : 1;
       const size_t at = lines[pick(lines.size())].start;
       std::vector<uint8_t> copies;
