@@ -18,7 +18,7 @@ all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 
-# The web edition (needs emscripten): build-web/, then build/zine80.html and
+# The web edition (needs emscripten): build/web/, then build/zine80.html and
 # build/zine80-demo.html. Plain `make` builds it too when em++ is installed.
 web:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)

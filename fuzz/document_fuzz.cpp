@@ -6,7 +6,8 @@
 //    diagnostic, or packed into a block that the start-up check accepts, that
 //    can be found and read back unchanged, and whose canonical source gives
 //    the same bytes again.
-// The first input byte picks the way.
+// The first input byte picks the way. The inputs are documents up to the
+// block's size, mutated a line at a time (line_mutator.h).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "document_stats.h"
 #include "fuzz_check.h"
+#include "line_mutator.h"
 #include "pack/diagnostic.h"
 #include "pack/document_limits.h"
 #include "pack/executable_block.h"
@@ -67,6 +70,8 @@ void CheckBlockText(const uint8_t* data, size_t size) {
   // The first page has been painted; the checks run at the key read.
   FUZZ_CHECK(viewer.lastLine == 23,
              "the first page ends on line " + std::to_string(viewer.lastLine) + ", not 23");
+  document_stats::Note(documentSize,
+                       static_cast<size_t>(std::count(text.get(), text.get() + documentSize, kCR)));
 }
 
 // A block in a small image, found by its marker as the builder finds it.
@@ -119,6 +124,8 @@ void CheckBuilder(const uint8_t* data, size_t size, bool raw) {
              "the canonical source has faults: " +
                  FormatDiagnostic("canonical", reparsed.diagnostics.front()));
   FUZZ_CHECK(reparsed.document == document, "the canonical source gives other bytes");
+  document_stats::Note(document.size(),
+                       static_cast<size_t>(std::count(document.begin(), document.end(), kCR)));
 }
 
 }  // namespace
@@ -137,4 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
   }
   return 0;
+}
+
+// A block's text length, bytes 1 and 2, is set to the text that follows
+// now and then, so that a block that grew or shrank is read whole.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+  size = line_mutator::MutateLines(data, size, maxSize, seed);
+  if (size >= 3 && data[0] % 3 == 0 && (seed >> 16 & 1) == 0) {
+    const size_t length = std::min<size_t>(size - 3, kTextCapacity - 1) + 1;
+    data[1] = static_cast<uint8_t>(length & 0xFF);
+    data[2] = static_cast<uint8_t>(length >> 8);
+  }
+  return size;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time, all at once,
 # each on a working corpus kept in the build folder and seeded from
-# fuzz/corpus/<target>; then prints one line per target: executions, the
-# rate, the corpus and what was found. Exits 1 when any target found
+# fuzz/corpus/<target> and, for the document and viewer targets, from the
+# documents at the block's limits that fuzz/make_corpus.py writes; then
+# prints one line per target: executions, the rate, the corpus, the largest
+# document run and how many runs had one over 60,000 bytes, and what was
+# found. Exits 1 when any target found
 # something (the inputs are in BUILD/fuzz/findings/<target>/) or failed.
 #
 #   fuzz/run_fuzzers.sh BUILD [SECONDS]
@@ -19,15 +22,31 @@ case $seconds in
   ;;
 esac
 
-# What each target may take: the viewer and the documents are kept short
-# enough for a run to stay quick, the key streams get libFuzzer's default.
+# What each target may take: a document up to the block's 63,000 bytes,
+# and for the document target its issue source, whose markup makes it
+# longer (up to 80 KiB); the key streams get libFuzzer's default.
 options_for() {
   case $1 in
-  viewer | document) echo "-len_control=0 -max_len=2048" ;;
+  document) echo "-len_control=0 -max_len=81920" ;;
+  viewer) echo "-len_control=0 -max_len=65536" ;;
+  *) echo "" ;;
+  esac
+}
+seeds_for() {
+  case $1 in
+  viewer | document) echo "$build/fuzz/seeds/$1" ;;
   *) echo "" ;;
   esac
 }
 
+rm -rf "$build/fuzz/seeds"
+if ! python3 "$here/make_corpus.py" "$build/fuzz/seeds"; then
+  echo "run_fuzzers.sh: fuzz/make_corpus.py could not write the seeds into $build/fuzz/seeds" >&2
+  exit 2
+fi
+
+# The targets report the largest document they ran (document_stats.h).
+export ZINE80_FUZZ_STATS=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
@@ -44,7 +63,7 @@ for t in "${targets[@]}"; do
   rm -rf "$build/fuzz/load-timeouts/$t"
   # shellcheck disable=SC2046
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$findings/" $(options_for "$t") "$corpus" "$here/corpus/$t" \
+    -artifact_prefix="$findings/" $(options_for "$t") "$corpus" "$here/corpus/$t" $(seeds_for "$t") \
     >"$build/fuzz/$t.log" 2>&1 &
   pids+=($!)
 done
@@ -55,7 +74,11 @@ for i in "${!targets[@]}"; do
   ended[${targets[$i]}]=$?
 done
 
-stat() { sed -n "s/^stat::$2: *//p" "$build/fuzz/$1.log" | tail -n 1; }
+stat() {
+  local value
+  value=$(sed -n "s/^stat::$2: *//p" "$build/fuzz/$1.log" | tail -n 1)
+  echo "${value:--}"
+}
 
 # A timeout found while the machine was busy is run again, alone: an input
 # that then ends well within the limit only met the load (it is moved to
@@ -81,7 +104,8 @@ recheck_timeouts() {
 }
 
 echo
-printf '%-12s %8s %12s %10s %9s %10s %9s\n' target seconds executions "exec/s" corpus "corpus KB" findings
+printf '%-12s %8s %12s %10s %9s %10s %12s %12s %9s\n' target seconds executions "exec/s" corpus \
+  "corpus KB" "largest doc" "docs >60000" findings
 status=0
 for t in "${targets[@]}"; do
   recheck_timeouts "$t"
@@ -92,8 +116,9 @@ for t in "${targets[@]}"; do
   files=$(find "$corpus" -type f | wc -l)
   kb=$(find "$corpus" -type f -printf '%s\n' | awk '{ n += $1 } END { printf "%d", (n + 1023) / 1024 }')
   found=$(find "$findings" -type f | wc -l)
-  printf '%-12s %8s %12s %10s %9s %10s %9s\n' "$t" "$seconds" "$(stat "$t" number_of_executed_units)" \
-    "$(stat "$t" average_exec_per_sec)" "$files" "$kb" "$found"
+  printf '%-12s %8s %12s %10s %9s %10s %12s %12s %9s\n' "$t" "$seconds" \
+    "$(stat "$t" number_of_executed_units)" "$(stat "$t" average_exec_per_sec)" "$files" "$kb" \
+    "$(stat "$t" largest_document_bytes)" "$(stat "$t" documents_over_60000_bytes)" "$found"
   if [ "$found" -gt 0 ]; then
     status=1
     echo "  $t found: $(find "$findings" -type f | tr '\n' ' ')" >&2

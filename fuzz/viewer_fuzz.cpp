@@ -1,22 +1,28 @@
 // The whole program on the simulated PC: a document that passes the
 // start-up check, an adapter, a colour word, a printer status and a key
-// sequence, all made from the input. After every key the page must agree
-// with the line index, no store may miss the screen's 4,000 bytes, and the
-// program may end only by Esc, a refused colour word or Ctrl-Break
-// (CheckedSim watches all three). Saved files go into a folder of the
-// fuzzer's own, emptied after every run (the working folder stays the
+// sequence, all made from the input. The input is the document up to its
+// last CR, up to the block's size, then the keys and, read from the end
+// backwards, the settings; it is mutated a line at a time, so that a
+// document at the block's limits stays a document (line_mutator.h). After every key the page must
+// agree with the line index, no store may miss the screen's 4,000 bytes, and the program may end
+// only by Esc, a refused colour word or Ctrl-Break (CheckedSim watches all three). Saved files go
+// into a folder of the fuzzer's own, emptied after every run (the working folder stays the
 // fuzzer's, for its corpus and its findings).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "document_stats.h"
 #include "fuzz_check.h"
+#include "line_mutator.h"
 #include "machine/bios_keys.h"
 #include "robustness/checked_sim.h"
 #include "viewer/document_block.h"
@@ -26,72 +32,10 @@
 namespace {
 
 constexpr size_t kMostDocument = kTextCapacity - 1;
-constexpr uint8_t kStyleCodes[] = {3, 4, 5, 6, 16, 17};
 
 std::filesystem::path saveFolder;
 // ZINE80_FUZZ_SHOW set: each run says what the input made of it.
 bool showRuns = false;
-
-// The body from a string of tokens, so that short inputs can make long
-// documents: bytes 20h and up stand for themselves; the control bytes are
-// line ends, tabs, style codes, links, runs of letters and copies of the
-// line before.
-void AddBody(std::string& doc, const std::string& tokens) {
-  for (size_t i = 0; i < tokens.size() && doc.size() < kMostDocument; ++i) {
-    const uint8_t c = static_cast<uint8_t>(tokens[i]);
-    const uint8_t next = i + 1 < tokens.size() ? static_cast<uint8_t>(tokens[i + 1]) : 0;
-    if (c >= 0x20) {
-      doc += static_cast<char>(c);
-    } else if (c <= 0x07) {
-      doc += static_cast<char>(kCR);
-    } else if (c == 0x08) {
-      doc += static_cast<char>(kTab);
-    } else if (c <= 0x0E) {
-      doc += static_cast<char>(kStyleCodes[c - 0x09]);
-    } else if (c == 0x0F) {
-      // A link mark and up to five digits made from the next byte.
-      doc += static_cast<char>(kLinkMark);
-      unsigned n = next % 6, value = next;
-      for (unsigned k = 0; k < n; ++k, value /= 3) doc += static_cast<char>('0' + value % 10);
-      ++i;
-    } else if (c <= 0x18) {
-      doc += static_cast<char>('1' + (c - 0x10));
-    } else if (c == 0x19) {
-      // The last line again, `next` times four.
-      const char cr = static_cast<char>(kCR);
-      size_t end = doc.size();
-      if (end > 0 && doc[end - 1] == cr) --end;
-      size_t begin = end == 0 ? std::string::npos : doc.rfind(cr, end - 1);
-      begin = begin == std::string::npos ? 0 : begin + 1;
-      std::string line = doc.substr(begin, end - begin) + cr;
-      for (unsigned k = 0; k < next * 4u && doc.size() + line.size() <= kMostDocument; ++k) {
-        doc += line;
-      }
-      ++i;
-    } else if (c == 0x1A) {
-      doc += static_cast<char>(next);  // any byte, CR and the codes included
-      ++i;
-    } else {
-      doc.append(static_cast<size_t>(c - 0x1A) * 12, static_cast<char>('a' + c % 26));
-    }
-  }
-  if (doc.size() > kMostDocument) doc.resize(kMostDocument);
-}
-
-// Into `doc`, which keeps its room from run to run.
-void MakeDocument(FuzzedDataProvider& in, std::string& doc) {
-  doc.clear();
-  static const char kHeaders[] = {'p', 'f', '#'};
-  unsigned header = in.ConsumeIntegralInRange<unsigned>(0, 3);
-  if (header < 3) {
-    doc += kHeaders[header];
-    for (char c : in.ConsumeRandomLengthString(120)) {
-      if (c != static_cast<char>(kCR)) doc += c;
-    }
-    doc += static_cast<char>(kCR);
-  }
-  AddBody(doc, in.ConsumeRandomLengthString(3000));
-}
 
 std::string MakeCommandTail(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 7)) {
@@ -174,7 +118,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider in(data, size);
+  // The document: up to the input's last CR, or the last CR that leaves it
+  // inside the block. The tail: what follows the input's last CR.
+  const uint8_t* end = data + size;
+  const uint8_t* tail = data;
+  for (const uint8_t* p = end; p != data; --p) {
+    if (p[-1] == kCR) {
+      tail = p;
+      break;
+    }
+  }
+  size_t docSize = static_cast<size_t>(tail - data);
+  while (docSize > kMostDocument || (docSize > 0 && data[docSize - 1] != kCR)) --docSize;
+  FuzzedDataProvider in(tail, static_cast<size_t>(end - tail));
   SimConfig config;
   static const SimAdapter kAdapters[] = {SimAdapter::Vga, SimAdapter::Cga, SimAdapter::Mono};
   config.adapter = kAdapters[in.ConsumeIntegralInRange<int>(0, 2)];
@@ -185,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.printerStatus = status < 6 ? kStatuses[status] : in.ConsumeIntegral<uint8_t>();
   config.printerWritesFail = in.ConsumeBool();
   config.commandTail = MakeCommandTail(in);
-  static std::string doc;
-  MakeDocument(in, doc);
+  const std::string_view doc(reinterpret_cast<const char*>(data), docSize);
   uint8_t attrs[3];
   for (uint8_t& a : attrs) a = in.ConsumeIntegral<uint8_t>();
   const std::vector<uint8_t> keyBytes = in.ConsumeRemainingBytes<uint8_t>();
@@ -214,12 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  static_cast<int>(config.adapter), config.answeringProbe, config.printerStatus,
                  config.printerWritesFail ? " (fails)" : "", config.commandTail.c_str(),
                  config.keys.size());
-    std::fprintf(stderr, "document of %zu bytes: %.60s\n", doc.size(), doc.c_str());
+    std::fprintf(stderr, "document of %zu bytes: %.60s\n", doc.size(),
+                 std::string(doc.substr(0, 60)).c_str());
     for (const SimKey& k : config.keys) {
       std::fprintf(stderr, " %04X", k.kind == SimKey::Break ? 0xFFFF : k.word);
     }
     std::fprintf(stderr, "\n");
   }
+  document_stats::Note(doc.size(), static_cast<size_t>(std::count(doc.begin(), doc.end(), kCR)));
   ResetProgramState();
   bool madeFiles = false;
   {
@@ -235,4 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (madeFiles) EmptySaveFolder();
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+  return line_mutator::MutateLines(data, size, maxSize, seed);
 }

@@ -1,12 +1,12 @@
 # The web edition from the native tree: when emscripten is installed, the
-# web tree (build-web/ beside this tree's folder, `make web`) is configured
-# and built with the glyph table this tree made, its page is copied beside
-# the builder, and the two issues are packed into pages of their own:
+# web tree (web/ inside this tree's folder, `make web`) is configured and
+# built with the glyph table this tree made, its page is copied beside the
+# builder, and the two issues are packed into pages of their own:
 # build/zine80.html and build/zine80-demo.html. Not in the sanitizer and
 # fuzz trees, which need no second copy of the page.
 find_program(ZINE80_EMCMAKE emcmake)
 find_program(ZINE80_EMXX em++)
-set(ZINE80_WEB_TREE "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Where the web edition is built")
+set(ZINE80_WEB_TREE ${CMAKE_BINARY_DIR}/web)
 set(ZINE80_WEB OFF)
 get_target_property(zine80_picture_sources zine80_pictures SOURCES)
 list(FILTER zine80_picture_sources INCLUDE REGEX "glyph_table\\.cpp$")
@@ -20,21 +20,34 @@ elseif(NOT zine80_picture_sources)
 else()
   set(ZINE80_WEB ON)
   set(zine80_glyph_table ${zine80_picture_sources})
-  file(GLOB_RECURSE zine80_web_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/apps/zine80-web/*)
   set(ZINE80_PAGE ${CMAKE_BINARY_DIR}/zine80-page.html)
-  # emscripten's optimiser needs Debian's node modules (acorn).
-  set(zine80_em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-  add_custom_command(OUTPUT ${ZINE80_PAGE}
-    COMMAND ${zine80_em_env} ${ZINE80_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/web
-      -B ${ZINE80_WEB_TREE} -DZINE80_GLYPH_TABLE=${zine80_glyph_table}
-    COMMAND ${zine80_em_env} ${CMAKE_COMMAND} --build ${ZINE80_WEB_TREE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${ZINE80_WEB_TREE}/zine80-page.html ${ZINE80_PAGE}
-    DEPENDS zine80_pictures ${zine80_glyph_table} ${zine80_web_inputs}
-      ${CMAKE_SOURCE_DIR}/web/CMakeLists.txt ${CMAKE_SOURCE_DIR}/scripts/web/make_page.py
-    COMMENT "Building the web edition in ${ZINE80_WEB_TREE}"
-    VERBATIM)
-  add_custom_target(web-page ALL DEPENDS ${ZINE80_PAGE})
+  # The web tree is a tree of its own (another compiler), configured once
+  # and then built by its own build tool at every build of this tree, which
+  # finds what changed. Under make it is a sub-make, so that it shares this
+  # build's job slots.
+  if(CMAKE_GENERATOR MATCHES "Make")
+    set(zine80_web_build $(MAKE))
+  else()
+    set(zine80_web_build ${CMAKE_COMMAND} --build ${ZINE80_WEB_TREE})
+  endif()
+  include(ExternalProject)
+  # emscripten's optimiser needs Debian's node modules (acorn); the web tree
+  # sets them for its own links.
+  ExternalProject_Add(zine80_web_tree
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/web
+    BINARY_DIR ${ZINE80_WEB_TREE}
+    PREFIX ${ZINE80_WEB_TREE}/steps
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+      ${ZINE80_EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/web -B ${ZINE80_WEB_TREE}
+      -G ${CMAKE_GENERATOR} -DZINE80_GLYPH_TABLE=${zine80_glyph_table}
+    BUILD_COMMAND ${zine80_web_build}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZINE80_WEB_TREE}/zine80-page.html ${ZINE80_PAGE}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${ZINE80_PAGE}
+    INSTALL_COMMAND ""
+    DEPENDS zine80_pictures)
+  add_custom_target(web-page ALL)
+  add_dependencies(web-page zine80_web_tree)
   # Packs `source` into a copy of the page, as build/`output`.
   function(zine80_pack_page output source)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${output}

@@ -2,8 +2,19 @@
 # layer's headers and those below: for each layer, a file that includes a
 # header of a higher layer must fail to compile, and one that includes a
 # header of its own or a lower layer must compile.
-#   cmake -DCOMPILER=... -DLAYERS=<build>/layers -DWORK=<scratch> -P check_layers.cmake
-set(order zine80_machine zine80_console zine80_viewer zine80_pack)
+#   cmake -DCOMPILER=... -DLAYERS=<build>/layers -DWORK=<scratch> [-DORDER=a,b,...] -P check_layers.cmake
+# ORDER names the tree's layers from the bottom, with commas (the web tree
+# has no builder); without it, all four.
+if(DEFINED ORDER)
+  string(REPLACE "," ";" order "${ORDER}")
+else()
+  set(order zine80_machine zine80_console zine80_viewer zine80_pack)
+endif()
+foreach(layer ${order})
+  if(NOT IS_DIRECTORY ${LAYERS}/${layer})
+    message(FATAL_ERROR "${LAYERS} has no include folder for ${layer}: configure the tree first")
+  endif()
+endforeach()
 set(header_zine80_machine "machine/machine.h")
 set(header_zine80_console "console/console.h")
 set(header_zine80_viewer "viewer/viewer.h;search/search.h;output/print_dialogue.h")
@@ -40,4 +51,4 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "the layers' include folders do not hold:\n${failures}")
 endif()
-message(STATUS "every layer reaches its own and lower headers only")
+message(STATUS "${LAYERS}: every layer reaches its own and lower headers only")
