@@ -4,6 +4,7 @@
 
 #include "machine/cp437.h"
 #include "pack/executable_block.h"
+#include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 
 namespace {
@@ -148,7 +149,9 @@ class LimitCheck {
     facts_.optionLetter = doc_[0];
     const auto cr = std::find(doc_.begin(), doc_.end(), kCR);
     facts_.title.assign(doc_.begin() + 1, cr);
-    for (uint8_t b : facts_.title) facts_.titleWidth += b == kTab ? 8 : 1;
+    CellWalker title = WalkTitle(facts_.title.data(), facts_.title.size());
+    WalkTo(title, facts_.title.size());
+    facts_.titleWidth = title.column - 1;
     if (cr == doc_.end()) {
       Fault(1, std::string("the header line ('") + static_cast<char>(doc_[0]) +
                    "' and the title) has no line end: an issue whose first character is #, f "
@@ -201,30 +204,20 @@ class LimitCheck {
   // One body line, doc_[start .. end-1]: its width, its open styles and its
   // links.
   void CheckLine(size_t start, size_t end, uint32_t bodyLine, uint32_t inputLine) {
-    uint32_t width = 0;
     bool open[3] = {false, false, false};
     bool hasLineFeed = false;
-    for (size_t p = start; p < end;) {
-      const uint8_t b = doc_[p];
-      if (b == kLinkMark) {
-        // The mark and its digits are hidden.
-        ++p;
-        while (p < end && IsDigitChar(doc_[p])) ++p;
-        continue;
-      }
-      if (b == kTab) {
-        width += 8;
-      } else if (IsStyleCode(b)) {
+    CellWalker w = WalkLine(doc_.data() + start, end - start);
+    for (; !AtLineEnd(w); StepCell(w)) {
+      const uint8_t b = ByteAt(w);
+      if (CellAt(w) == Cell::kStyleCode) {
         for (int s = 0; s < 3; ++s) {
           if (b == kStyleOn[s]) open[s] = true;
           if (b == kStyleOff[s]) open[s] = false;
         }
-      } else {
-        width += 1;
-        hasLineFeed = hasLineFeed || b == 10;
       }
-      ++p;
+      hasLineFeed = hasLineFeed || b == 10;
     }
+    const uint32_t width = w.column - 1;
     if (width > kMaxWidth) {
       std::string text = "the line is " + std::to_string(width) +
                          " columns wide, more than 80 (a tab counts 8, style codes and hidden "
@@ -254,23 +247,16 @@ class LimitCheck {
   void FindLinks(size_t start, size_t end, uint32_t inputLine) {
     bool strayMark = false;
     for (size_t p = start; p < end; ++p) {
-      if (doc_[p] == kLinkMark) {
-        const bool afterLink = p > start && [&] {
-          size_t q = p;
-          while (q > start && IsStyleCode(doc_[q - 1])) --q;
-          return q > start && doc_[q - 1] >= '1' && doc_[q - 1] <= '9';
-        }();
-        strayMark = strayMark || !afterLink;
+      if (doc_[p] != kLinkMark) continue;
+      const size_t digit = DigitBeforeMark(start, p);
+      if (digit == p) {
+        strayMark = true;
         continue;
       }
-      if (doc_[p] < '1' || doc_[p] > '9') continue;
-      size_t q = p + 1;
-      while (q < end && IsStyleCode(doc_[q])) ++q;
-      if (q >= end || doc_[q] != kLinkMark) continue;
       LinkFact link;
       link.inputLine = inputLine;
-      link.digit = doc_[p];
-      for (++q; q < end && IsDigitChar(doc_[q]); ++q) {
+      link.digit = doc_[digit];
+      for (size_t q = p + 1; q < end && IsDigitChar(doc_[q]); ++q) {
         link.targetDigits += static_cast<char>(doc_[q]);
         if (link.targetDigits.size() <= 4) link.target = link.target * 10 + (doc_[q] - '0');
       }
@@ -281,6 +267,14 @@ class LimitCheck {
                           ") that follows no digit 1..9: the digits after it are hidden, but no "
                           "key follows it");
     }
+  }
+
+  // The digit 1..9 that the link mark at `mark` belongs to, with only style
+  // codes between them; `mark` itself when there is none in the line.
+  size_t DigitBeforeMark(size_t start, size_t mark) const {
+    size_t q = mark;
+    while (q > start && IsStyleCode(doc_[q - 1])) --q;
+    return q > start && doc_[q - 1] >= '1' && doc_[q - 1] <= '9' ? q - 1 : mark;
   }
 
   void CheckLinks() {

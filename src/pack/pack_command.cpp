@@ -18,6 +18,7 @@
 #include "pack/input_encoding.h"
 #include "pack/input_reading.h"
 #include "pack/source_format.h"
+#include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
 
@@ -126,23 +127,17 @@ bool PrintDiagnostics(const std::string& name, const DiagnosticList& diagnostics
 std::string Shown(const std::vector<uint8_t>& bytes, size_t start, size_t end, bool body,
                   size_t columns) {
   std::string text;
-  size_t width = 0;
-  for (size_t p = start; p < end && p < bytes.size() && width < columns; ++p) {
-    const uint8_t b = bytes[p];
-    if (b == kCR) break;
-    if (body && b == kLinkMark) {
-      while (p + 1 < end && IsDigitChar(bytes[p + 1])) ++p;
-      continue;
-    }
-    if (body && IsStyleCode(b)) continue;
-    if (b == kTab) {
+  end = std::min(end, bytes.size());
+  if (start >= end) return text;
+  const uint8_t* line = bytes.data() + start;
+  CellWalker w = body ? WalkLine(line, end - start) : WalkTitle(line, end - start);
+  for (; !AtLineEnd(w) && w.column <= columns; StepCell(w)) {
+    if (CellAt(w) == Cell::kTab) {
       text += "        ";
-      width += 8;
-      continue;
+    } else if (CellAt(w) == Cell::kGlyph) {
+      char glyph[4];
+      text.append(glyph, static_cast<size_t>(Cp437ToUtf8(ByteAt(w), glyph)));
     }
-    char glyph[4];
-    text.append(glyph, static_cast<size_t>(Cp437ToUtf8(b, glyph)));
-    ++width;
   }
   return text;
 }

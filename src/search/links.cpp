@@ -1,6 +1,7 @@
 #include "search/links.h"
 
 #include "console/console.h"
+#include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
@@ -103,23 +104,13 @@ uint16_t LinkShownAt(int col, int row) {
   if (col < 1 || col > 80 || row < kFirstTextRow || row > kLastTextRow) return kNoLink;
   const int line = PageTop() + (row - kFirstTextRow);
   if (line < 1 || line > viewer.lineCount) return kNoLink;
-  // The painter's columns: a tab takes eight, a style code and a LinkMark
-  // with its target digits none, every other byte one.
-  int column = 1;
-  for (uint16_t p = viewer.lineStarts[line]; p <= viewer.textEnd && column <= col; ++p) {
-    const uint8_t b = TextAt(p);
-    if (b == kCR) break;
-    if (b == kTab) {
-      column += 8;
-    } else if (b == kLinkMark) {
-      while (p + 1 <= viewer.textEnd && IsDigitChar(TextAt(p + 1))) ++p;
-    } else if (!IsStyleCode(b)) {
-      uint16_t q = 0;
-      if (column == col) return b >= '1' && b <= '9' && IsLinkDigit(p, q) ? p : kNoLink;
-      ++column;
-    }
-  }
-  return kNoLink;
+  // The byte the painter shows in that cell, when it is a digit standing as
+  // a link.
+  CellWalker w = WalkFrom(viewer.lineStarts[line]);
+  if (!WalkToColumn(w, static_cast<uint32_t>(col)) || CellAt(w) != Cell::kGlyph) return kNoLink;
+  const uint16_t p = static_cast<uint16_t>(viewer.lineStarts[line] + w.at);
+  uint16_t q = 0;
+  return ByteAt(w) >= '1' && ByteAt(w) <= '9' && IsLinkDigit(p, q) ? p : kNoLink;
 }
 
 void ChooseLink(uint16_t pos) {

@@ -4,6 +4,7 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "search/scan_rule.h"
+#include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
@@ -76,25 +77,13 @@ void ShowMatch() {
 void HighlightMatch(uint8_t row, uint8_t attr) {
   // The column the painter gives the match's first character.
   const uint16_t matchStart = MatchStart();
-  uint16_t p = viewer.lineStarts[LineHolding(viewer.repeatPos)];
-  int col = 1;
-  while (p < matchStart) {
-    uint8_t b = TextAt(p);
-    if (b == kLinkMark) {
-      ++p;
-      while (p < matchStart && IsDigitChar(TextAt(p))) ++p;
-    } else {
-      if (b == kTab) {
-        col += 8;
-      } else if (!IsStyleCode(b)) {
-        ++col;
-      }
-      ++p;
-    }
-  }
+  const uint16_t lineStart = viewer.lineStarts[LineHolding(viewer.repeatPos)];
+  CellWalker w = WalkFrom(lineStart);
+  WalkTo(w, matchStart > lineStart ? static_cast<size_t>(matchStart - lineStart) : 0);
+  uint32_t col = w.column;
   // The match's characters as the document has them, without the style codes
   // and hidden targets between them.
-  p = matchStart;
+  uint16_t p = matchStart;
   while (p <= viewer.repeatPos) {
     uint8_t b = TextAt(p);
     if (b == kLinkMark) {

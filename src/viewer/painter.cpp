@@ -22,12 +22,37 @@ void WriteSpaces(uint8_t row, int count) {
 // Moves the working column on by `width`. Past the row's end the column
 // stays at 81, so that a line of any length can never bring it round to the
 // row's start again.
-void Advance(int width) {
-  int next = viewer.column + width;
+void Advance(uint32_t width) {
+  uint32_t next = viewer.column + width;
   viewer.column = static_cast<uint16_t>(next > 81 ? 81 : next);
 }
 
+// A run of characters in one colour, written in one go.
+struct Run {
+  uint8_t row;
+  uint8_t column;
+  ShortString text;
+};
+
+void Flush(Run& run) {
+  if (run.text.length > 0) WriteAt(run.column, run.row, drawAttr, run.text);
+  run.text.length = 0;
+}
+
+// Adds the character b at viewer.column to the run; a character past the
+// row's end is cut.
+void AddToRun(Run& run, uint8_t b) {
+  if (viewer.column > 80) return;
+  if (run.text.length == 0) run.column = static_cast<uint8_t>(viewer.column);
+  AppendChar(run.text, b);
+}
+
 }  // namespace
+
+CellWalker WalkFrom(uint16_t pos) {
+  const size_t length = pos <= viewer.textEnd ? viewer.textEnd - pos + 1u : 0;
+  return WalkLine(viewer.textPtr + pos - 1, length);
+}
 
 void PaintLine(uint8_t row) {
   viewer.column = 1;
@@ -37,39 +62,30 @@ void PaintLine(uint8_t row) {
   } else {
     // A run of characters in one colour goes out in one write. A line wider
     // than the row is cut at column 80; nextPos still steps over all of it.
-    ShortString run;
-    uint8_t runCol = 1;
-    auto flush = [&] {
-      if (run.length > 0) WriteAt(runCol, row, drawAttr, run);
-      run.length = 0;
-    };
-    while (viewer.nextPos <= viewer.textEnd && TextAt(viewer.nextPos) != kCR) {
-      uint8_t b = TextAt(viewer.nextPos);
-      if (b == kTab) {
-        flush();
-        WriteSpaces(row, 8);
-        ++viewer.nextPos;
-        Advance(8);
-      } else if (b == kLinkMark) {
-        // The mark and the digits of the target right after it take no column.
-        ++viewer.nextPos;
-        while (viewer.nextPos <= viewer.textEnd && IsDigitChar(TextAt(viewer.nextPos))) {
-          ++viewer.nextPos;
-        }
-      } else if (IsStyleCode(b)) {
-        flush();
-        ++viewer.nextPos;
-        drawAttr = IsStyleOn(b) ? highlightAttr : normalAttr;
-      } else {
-        if (viewer.column <= 80) {
-          if (run.length == 0) runCol = static_cast<uint8_t>(viewer.column);
-          AppendChar(run, b);
-        }
-        ++viewer.nextPos;
-        Advance(1);
+    Run run = {row, 1, {}};
+    for (CellWalker w = WalkFrom(viewer.nextPos); !AtLineEnd(w); StepCell(w)) {
+      const uint8_t b = ByteAt(w);
+      const Cell cell = CellAt(w);
+      switch (cell) {
+        case Cell::kTab:
+          Flush(run);
+          WriteSpaces(row, 8);
+          break;
+        case Cell::kStyleCode:
+          Flush(run);
+          drawAttr = IsStyleOn(b) ? highlightAttr : normalAttr;
+          break;
+        case Cell::kGlyph:
+          AddToRun(run, b);
+          break;
+        case Cell::kLinkMark:
+        case Cell::kTargetDigit:
+          break;  // a link's mark and hidden target: nothing is written
       }
+      ++viewer.nextPos;
+      Advance(WidthOf(cell));
     }
-    flush();
+    Flush(run);
     WriteSpaces(row, 81 - viewer.column);
     ++viewer.nextPos;  // over the CR that ended the line
   }

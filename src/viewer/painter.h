@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+#include "viewer/cell_walker.h"
+
+// A walk over the body line that starts at text position `pos`; it reads no
+// further than textEnd.
+CellWalker WalkFrom(uint16_t pos);
+
 // Paints `row` (2..24) from viewer.nextPos; leaves nextPos at the start of
 // the next line and adds 1 to lastLine.
 void PaintLine(uint8_t row);

@@ -7,6 +7,7 @@
 #include "console/screen_cells.h"
 #include "search/links.h"
 #include "search/search.h"
+#include "viewer/cell_walker.h"
 #include "viewer/colour_schemes.h"
 #include "viewer/document_block.h"
 #include "viewer/key_loop.h"
@@ -91,17 +92,15 @@ void PaintTitle() {
   // Row 1 is built whole and written at once. Column 80 always stays blank,
   // so the scan stops once the title has reached it.
   ShortString row = Replicate(' ', 80);
-  viewer.column = 1;
-  for (viewer.scanPos = 2; viewer.scanPos + 2 <= viewer.bodyStart && viewer.column < 80;
-       ++viewer.scanPos) {
-    uint8_t b = TextAt(viewer.scanPos);
-    if (b == kTab) {
-      viewer.column = static_cast<uint16_t>(viewer.column + 8);  // spaces already stand there
-    } else {
-      row.bytes[viewer.column - 1] = b;
-      ++viewer.column;
-    }
+  // The title stands between the option letter and the CR before bodyStart.
+  const size_t length = viewer.bodyStart > 3 ? viewer.bodyStart - 3u : 0;
+  CellWalker w = WalkTitle(viewer.textPtr + 1, length);
+  for (; !AtLineEnd(w) && w.column < 80; StepCell(w)) {
+    // A tab's spaces already stand there.
+    if (CellAt(w) == Cell::kGlyph) row.bytes[w.column - 1] = ByteAt(w);
   }
+  viewer.scanPos = static_cast<uint16_t>(w.at + 2);
+  viewer.column = static_cast<uint16_t>(w.column);
   WriteAt(1, 1, barAttr, row);
 }
 
