@@ -46,6 +46,7 @@
   let firstScreenMs = null, keyAtMs = null;
   const repaintsMs = [];  // key event to the new picture on the canvas, for make bench
   let audio = null;
+  let gestured = false;  // a key or a click came: the page may make sound
   let bells = 0;  // rung so far, heard or not (for the page's tests)
   let prnUrl = null;
   const rows = [];
@@ -227,7 +228,11 @@
 
   function bell() {
     ++bells;
-    if (!audio) return;  // browsers allow sound only after a key or a click
+    // Browsers allow sound only after a key or a click. The sound device
+    // is opened at the first bell, not at the first key, which it would
+    // hold up by tens of milliseconds.
+    if (!gestured || !window.AudioContext) return;
+    if (!audio) audio = new AudioContext();
     const tone = audio.createOscillator(), gain = audio.createGain();
     tone.type = 'square';
     tone.frequency.value = 800;
@@ -443,7 +448,7 @@
   }
 
   function firstGesture() {
-    if (!audio && window.AudioContext) audio = new AudioContext();
+    gestured = true;
   }
 
   window.addEventListener('keydown', (event) => {
