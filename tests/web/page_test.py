@@ -21,6 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import firefox  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 CELL_W, CELL_H = 9, 16
@@ -233,6 +234,28 @@ def requests(b, page):
     return [u for u in urls if not u.startswith("file://" + page)]
 
 
+def firefox_tests(workdir):
+    """The first screen and PgDn in headless Firefox, against the simulator."""
+    page, exe = os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80")
+    with firefox.Firefox(720, 400) as f:
+        for name, keys, sim_keys in (("first page", [], ""), ("PgDn", ["\ue00f"], "PgDn")):
+            label = f"firefox, issue 1, {name}"
+            f.open(page_url(page, []))
+            f.wait_for("window.zine80Test && window.zine80Test.idle()")
+            for key in keys:
+                f.key(key)
+                f.wait_for("window.zine80Test.idle()")
+            dump, (_, _, sim_rgb), _ = simulate(exe, sim_keys, [], workdir)
+            f.evaluate("window.zine80Test.holdVisible(true)")
+            rgba = f.canvas_pixels()
+            page_rgb = bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+            differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != page_rgb[i:i + 3])
+            check(len(page_rgb) == len(sim_rgb) and differ == 0,
+                  f"{label}: {differ} pixels differ from zine80-sim --png")
+            check(f.evaluate("window.zine80Test.dump()") == dump,
+                  f"{label}: the page's cells differ from the simulator's dump")
+
+
 def main():
     if browser.find_chromium() is None:
         print("SKIP: no chromium")
@@ -276,6 +299,10 @@ def main():
             print_tests(b, workdir)
             save_tests(b, workdir)
         throttled_tests(workdir)
+        if firefox.find_firefox():
+            firefox_tests(workdir)
+        else:
+            print("note: no firefox-esr, so the page is not tried in Firefox")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     if failures:
