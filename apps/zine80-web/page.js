@@ -4,7 +4,6 @@
 'use strict';
 (() => {
   const kWidth = 720, kHeight = 400, kCols = 80, kRows = 25;
-  const kCellWidth = kWidth / kCols, kCellHeight = kHeight / kRows;
   const kBlinkTickMs = 229;  // the VGA cursor's half period: 16 frames at 70 Hz
   const kWheelNotch = 100;   // pixels of a wheel's notch
   const kLinesPerNotch = 3;
@@ -256,7 +255,7 @@
   // The ESC/P stream as pages: ESC C n sets the page length in lines, ESC E
   // and ESC F bold, ESC 4 and ESC 5 italic, ESC - 1/0 underline, a form feed
   // starts a new page.
-  function renderPrintout(bytes, into) {
+  function renderPrintout(bytes, into, glyphs) {
     into.textContent = '';
     let lines = 66, bold = false, italic = false, underline = false;
     let page = null, run = null;
@@ -298,7 +297,7 @@
       } else if (b === 0x0a) {
         put('\n');
       } else if (b !== 0x0d) {
-        put(String.fromCharCode(unicode[b]));
+        put(String.fromCharCode(glyphs[b]));
       }
     }
     for (const p of pages) p.style.height = (lines / 6) + 'in';
@@ -306,7 +305,7 @@
   }
 
   function printed(bytes) {
-    const count = renderPrintout(bytes, printout);
+    const count = renderPrintout(bytes, printout, unicode);
     if (prnUrl) URL.revokeObjectURL(prnUrl);
     prnUrl = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     printedLine.textContent = 'Printed ' + count + (count === 1 ? ' page' : ' pages') + ' \u2014 ';
@@ -351,7 +350,8 @@
       zine80Present: () => {},
       zine80Bell: () => {},
       zine80Save: () => {},
-      zine80Print: (bytes) => renderPrintout(bytes, issuePrint),
+      zine80Print: (bytes) => renderPrintout(bytes, issuePrint, printer.HEAPU16.subarray(
+          printer._zine80_cp437() / 2, printer._zine80_cp437() / 2 + 256)),
       zine80Wait: (ms) => new Promise((resolve) => {
         if (ms < 0) {
           // At each wait for a key the next one; after the last, none.
