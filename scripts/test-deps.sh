@@ -3,7 +3,8 @@
 # real-terminal tests, file for the check of static and stripped issues,
 # clang for the sanitizer build, GoogleTest and Google Benchmark,
 # console-data's font for the screen pictures and pngcheck to check them,
-# emscripten and chromium for the web edition and its tests in a browser.
+# emscripten, chromium and firefox-esr for the web edition and its tests in
+# a browser.
 # Needs root (as CI runs) when something is missing.
 set -eu
 missing=()
@@ -24,6 +25,8 @@ command -v strace >/dev/null || missing+=(strace)
 web=()
 command -v em++ >/dev/null || web+=(emscripten)
 command -v chromium >/dev/null || web+=(chromium)
+# Firefox runs the page's first screen and PgDn too.
+command -v firefox-esr >/dev/null || web+=(firefox-esr)
 if [ ${#web[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "installing: ${web[*]}"

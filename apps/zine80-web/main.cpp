@@ -11,6 +11,7 @@
 #include "machine/web/web_machine.h"
 #include "pictures/screen_picture.h"
 #include "search/links.h"
+#include "viewer/document_block.h"
 #include "viewer/program.h"
 #include "viewer/viewer.h"
 
@@ -22,6 +23,9 @@ constexpr int kWidth = 720;  // the VGA picture: 80 x 25 cells of 9 x 16 dots
 constexpr int kPixels = kWidth * kPictureHeight;
 uint8_t indices[kPixels];
 uint32_t rgba[kPixels];  // the canvas's ImageData, little-endian R G B A
+// A keydown's KeyboardEvent.key, UTF-8 and NUL-terminated, as the page
+// writes it before it calls zine80_key.
+char keyText[64];
 
 constexpr uint16_t kDown = WordOf(Key::Down);
 constexpr uint16_t kUp = WordOf(Key::Up);
@@ -30,11 +34,20 @@ constexpr uint16_t kUp = WordOf(Key::Up);
 
 extern "C" {
 
-// A keydown: true when the page takes it (and its default action is
-// stopped), false when it stays the browser's.
-EMSCRIPTEN_KEEPALIVE int zine80_key(const char* key, int modifiers) {
+// The buffer that the page writes a keydown's key text into.
+EMSCRIPTEN_KEEPALIVE char* zine80_key_text() {
+  return keyText;
+}
+
+// A keydown, its key text in zine80_key_text(): true when the page takes it
+// (and its default action is stopped), false when it stays the browser's.
+// The page calls this raw export inside its key handler, while the program
+// is suspended in a wait: nothing here may wait, so the answer is there at
+// once.
+EMSCRIPTEN_KEEPALIVE int zine80_key(int modifiers) {
+  keyText[sizeof keyText - 1] = 0;
   uint16_t word = 0;
-  if (!BiosWordForDomKey(key, modifiers, word)) return 0;
+  if (!BiosWordForDomKey(keyText, modifiers, word)) return 0;
   web->QueueKey(word);
   return 1;
 }
@@ -96,6 +109,11 @@ EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
 }
 EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() {
   return web->BrightBackgrounds() ? 0 : 1;
+}
+// What the header allows: 0 no printing, 1 the printer, 2 the
+// printer or a file (the P key then asks which first).
+EMSCRIPTEN_KEEPALIVE int zine80_print_rights() {
+  return fileAllowed ? 2 : printAllowed ? 1 : 0;
 }
 // The glyph of each byte as Unicode, for the page's text layer.
 EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_cp437() {

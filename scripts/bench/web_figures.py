@@ -1,6 +1,7 @@
 """The web edition's figures for make bench: the page's size (and gzipped),
-load to first screen in headless chromium, key to repaint, and memory (JS
-heap + wasm memory)."""
+load to first screen in headless chromium, key to repaint (median and 99th
+percentile, over PgDn, PgUp, End, Home and the arrows, the first key after
+the page opened included), and memory (JS heap + wasm memory)."""
 import gzip
 import os
 import statistics
@@ -10,7 +11,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import browser  # noqa: E402
 
 LOADS = 9
-KEYS = 60
+KEYS = 200
+# The keys timed, in turn: the long moves (End, Home) among the short.
+KEY_CYCLE = ["PageDown", "PageDown", "End", "PageUp", "Home", "ArrowDown", "PageDown", "ArrowUp",
+             "End", "Home"]
+
+
+def percentile(values, share):
+    """The value that `share` of the values do not exceed (nearest rank)."""
+    ordered = sorted(values)
+    return ordered[max(0, min(len(ordered) - 1, -int(-share * len(ordered) // 1) - 1))]
 
 
 def measure(page):
@@ -32,10 +42,12 @@ def measure(page):
         # The first load compiles the cache's way in; the median is the typical one.
         load = statistics.median(loads)
         for i in range(KEYS):
-            b.key("PageDown" if i % 8 < 4 else "PageUp")
+            b.key(KEY_CYCLE[i % len(KEY_CYCLE)])
             b.wait_for("window.zine80Test.idle()")
         figures = b.evaluate("window.zine80Test.figures()")
         repaint = statistics.median(figures["repaintsMs"])
+        p99 = percentile(figures["repaintsMs"], 0.99)
+        slowest = max(figures["repaintsMs"])
         b.call("HeapProfiler.collectGarbage")
         heap = b.call("Runtime.getHeapUsage")["usedSize"]
         memory = heap + figures["wasmBytes"]
@@ -44,6 +56,8 @@ def measure(page):
         ("web load to first screen (median of %d)" % LOADS, "%.1f ms" % load, "<= 150 ms", load <= 150),
         ("web key to repaint (median of %d)" % len(figures["repaintsMs"]), "%.2f ms" % repaint,
          "<= 8 ms", repaint <= 8),
+        ("web key to repaint (99th percentile; slowest %.1f ms)" % slowest, "%.2f ms" % p99,
+         "<= 16 ms", p99 <= 16),
         ("web memory: JS heap %.1f MB + wasm %.1f MB" % (heap / mb, figures["wasmBytes"] / mb),
          "%.1f MB" % (memory / mb), "<= 8 MB", memory <= 8 * mb),
     ]

@@ -17,8 +17,15 @@ bool IsHtmlEdition(const std::vector<uint8_t>& file);
 // no such element or its text is not base64.
 bool ReadPageWasm(const std::vector<uint8_t>& page, std::vector<uint8_t>& wasm, std::string& error);
 
-// The page with its WebAssembly replaced by `wasm`; the page must be one
-// that ReadPageWasm accepts.
+// Whether the checksums that the page records beside its WebAssembly (a
+// CRC-32 of the WebAssembly and one of its document block) match `wasm`,
+// the page's WebAssembly as ReadPageWasm decoded it. False, saying what
+// failed, for a page that was damaged or cut short.
+bool CheckPageWasm(const std::vector<uint8_t>& page, const std::vector<uint8_t>& wasm,
+                   std::string& error);
+
+// The page with its WebAssembly replaced by `wasm`, and its checksums made
+// anew for it; the page must be one that ReadPageWasm accepts.
 std::vector<uint8_t> WritePageWasm(const std::vector<uint8_t>& page,
                                    const std::vector<uint8_t>& wasm);
 

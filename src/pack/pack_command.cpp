@@ -204,7 +204,7 @@ bool LoadViewer(const std::string& path, std::vector<uint8_t>& image, size_t& of
   // A web edition's page: its block lies in its WebAssembly.
   if (IsHtmlEdition(image)) {
     std::vector<uint8_t> wasm;
-    if (!ReadPageWasm(image, wasm, error)) {
+    if (!ReadPageWasm(image, wasm, error) || !CheckPageWasm(image, wasm, error)) {
       Report(err, path, error);
       return false;
     }

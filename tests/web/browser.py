@@ -141,12 +141,14 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
-    def open(self, url, timeout=20):
+    def open(self, url, timeout=20, ready=True):
         # By way of a blank page: a new fragment alone would not load the page again.
         for target in ("about:blank", url):
             self.events = [e for e in self.events if e.get("method") != "Page.loadEventFired"]
             self.call("Page.navigate", {"url": target})
             self.wait_event("Page.loadEventFired", timeout)
+        if not ready:  # a page that may never run its script
+            return
         self.wait_for("window.zine80Test !== undefined && document.readyState === 'complete'",
                       timeout)
 
@@ -166,27 +168,43 @@ class Browser:
                 raise BrowserError(f"timed out waiting for {expression}")
             time.sleep(0.01)
 
-    def key(self, key, code="", modifiers=0, text=None):
-        """One key press: modifiers 1 Alt, 2 Ctrl, 4 Meta, 8 Shift (the protocol's bits)."""
+    def key(self, key, code="", modifiers=0, text=None, vk=None):
+        """One key press: modifiers 1 Alt, 2 Ctrl, 4 Meta, 8 Shift (the protocol's bits);
+        vk, the Windows key code, for a key whose browser action is wanted (Tab)."""
         params = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
                   "modifiers": modifiers}
         if text:
             params["text"] = text
+        if vk is not None:
+            params["windowsVirtualKeyCode"] = vk
         self.call("Input.dispatchKeyEvent", params)
-        self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
-                                             "modifiers": modifiers})
+        up = {"type": "keyUp", "key": key, "code": code, "modifiers": modifiers}
+        if vk is not None:
+            up["windowsVirtualKeyCode"] = vk
+        self.call("Input.dispatchKeyEvent", up)
 
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent",
                       {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
 
+    def double_click(self, x, y):
+        for count in (1, 2):
+            for kind in ("mousePressed", "mouseReleased"):
+                self.call("Input.dispatchMouseEvent",
+                          {"type": kind, "x": x, "y": y, "button": "left", "clickCount": count})
+
+    def print_to_pdf(self):
+        """The page as the browser's own print gives it, as PDF bytes."""
+        data = self.call("Page.printToPDF", {"preferCSSPageSize": True}, timeout=60)["data"]
+        return base64.b64decode(data)
+
     def wheel(self, x, y, delta_y):
         self.call("Input.dispatchMouseEvent",
                   {"type": "mouseWheel", "x": x, "y": y, "deltaX": 0, "deltaY": delta_y})
 
     def canvas_pixels(self):
-        """The canvas's 720 x 400 RGBA pixels as bytes."""
+        """The canvas's RGBA pixels as bytes (720 x 400 at one device pixel a dot)."""
         data = self.evaluate(
             "(() => { const c = document.getElementById('canvas');"
             " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"

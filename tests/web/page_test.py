@@ -2,12 +2,16 @@
 """The web edition in headless chromium against the simulated PC: for each
 key script of the table, on both issues, the canvas's pixels equal
 zine80-sim --png for the same keys and the page's cells equal the
-simulator's dump. Also the saved download's bytes, the printed pages, no
-console error, no network request, and timers slowed as in a background
-tab.
+simulator's dump. Also which keys the page takes, the screen's size at
+every window and zoom (at an exact double the simulator's picture doubled,
+between whole multiples crisp), the text layer over the picture, the aids
+for screen readers, damaged pages, the browser's own print, the saved
+download's bytes, the P key's printed pages, no console error, no network
+request, and timers slowed as in a background tab.
 usage: page_test.py BUILD_DIR"""
 import base64
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import firefox  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
 CELL_W, CELL_H = 9, 16
@@ -90,8 +95,21 @@ def simulate(exe, keys, words, workdir):
 # --- The page ------------------------------------------------------------------
 
 def canvas_rgb(b):
+    """The canvas's width, height and RGB bytes."""
+    width, height = b.evaluate("[document.getElementById('canvas').width,"
+                               " document.getElementById('canvas').height]")
     rgba = b.canvas_pixels()
-    return bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+    return width, height, bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+
+
+def enlarge(width, height, rgb, by):
+    """RGB pixels enlarged `by` times, nearest neighbour."""
+    rows = []
+    for y in range(height):
+        line = rgb[y * width * 3:(y + 1) * width * 3]
+        wide = b"".join(line[x:x + 3] * by for x in range(0, len(line), 3))
+        rows.append(wide * by)
+    return b"".join(rows)
 
 
 def cell_point(col, row):
@@ -179,13 +197,18 @@ def page_url(page, words):
     return "file://" + page + ("#" + " ".join(words) if words else "")
 
 
-def compare(b, exe, keys, words, workdir, name):
+def compare(b, exe, keys, words, workdir, name, by=1):
+    """The canvas against zine80-sim --png enlarged `by` times, and the cells
+    against its dump; the simulator's printer bytes."""
     dump, (width, height, sim_rgb), printed = simulate(exe, keys, words, workdir)
     b.evaluate("window.zine80Test.holdVisible(true)")
-    page_rgb = canvas_rgb(b)
+    page_w, page_h, page_rgb = canvas_rgb(b)
+    if by != 1:
+        sim_rgb = enlarge(width, height, sim_rgb, by)
     differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != page_rgb[i:i + 3])
-    check((width, height) == (720, 400) and differ == 0,
-          f"{name}: {differ} pixels differ from zine80-sim --png")
+    check((width, height) == (720, 400) and (page_w, page_h) == (720 * by, 400 * by) and differ == 0,
+          f"{name}: the canvas is {page_w} x {page_h} and {differ} pixels differ from "
+          f"zine80-sim --png enlarged {by} times")
     page_dump = b.evaluate("window.zine80Test.dump()")
     check(page_dump == dump, f"{name}: the page's cells differ from the simulator's dump\n"
           f"--- page\n{page_dump}\n--- simulator\n{dump}")
@@ -209,6 +232,28 @@ def requests(b, page):
     urls = [e["params"]["request"]["url"] for e in b.events
             if e.get("method") == "Network.requestWillBeSent"]
     return [u for u in urls if not u.startswith("file://" + page)]
+
+
+def firefox_tests(workdir):
+    """The first screen and PgDn in headless Firefox, against the simulator."""
+    page, exe = os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80")
+    with firefox.Firefox(720, 400) as f:
+        for name, keys, sim_keys in (("first page", [], ""), ("PgDn", ["\ue00f"], "PgDn")):
+            label = f"firefox, issue 1, {name}"
+            f.open(page_url(page, []))
+            f.wait_for("window.zine80Test && window.zine80Test.idle()")
+            for key in keys:
+                f.key(key)
+                f.wait_for("window.zine80Test.idle()")
+            dump, (_, _, sim_rgb), _ = simulate(exe, sim_keys, [], workdir)
+            f.evaluate("window.zine80Test.holdVisible(true)")
+            rgba = f.canvas_pixels()
+            page_rgb = bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+            differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != page_rgb[i:i + 3])
+            check(len(page_rgb) == len(sim_rgb) and differ == 0,
+                  f"{label}: {differ} pixels differ from zine80-sim --png")
+            check(f.evaluate("window.zine80Test.dump()") == dump,
+                  f"{label}: the page's cells differ from the simulator's dump")
 
 
 def main():
@@ -244,11 +289,20 @@ def main():
                 b.key("x", text="x")
                 b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
                 compare(b, exe, "", [], workdir, f"{issue}, restart after Esc")
-            scale_tests(b)
+            key_table_test(b)
+            size_tests(b, workdir)
+            text_layer_tests(b)
+            reader_aids_tests(b)
             damaged_page_test(b, workdir)
+            damaged_notice_tests(b, workdir)
+            browser_print_tests(b, workdir)
             print_tests(b, workdir)
             save_tests(b, workdir)
         throttled_tests(workdir)
+        if firefox.find_firefox():
+            firefox_tests(workdir)
+        else:
+            print("note: no firefox-esr, so the page is not tried in Firefox")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     if failures:
@@ -258,46 +312,415 @@ def main():
     return 0
 
 
-def scale_tests(b):
-    """The screen's size in CSS pixels, and whether it is drawn crisp, per window."""
-    cases = [  # width, height, device scale: width, height, smooth
-        (720, 400, 1, 720, 400, False),
-        (1500, 900, 1, 1440, 800, False),
-        (1439, 2000, 1, 720, 400, False),
-        (720, 400, 2, 720, 400, False),
-        (1100, 700, 1.5, 960, 533.333, False),  # 2 device pixels a dot, not 1.5
-        (600, 300, 1, 540, 300, True),
-    ]
-    page = os.path.join(BUILD, "zine80.html")
-    for width, height, scale, want_w, want_h, want_smooth in cases:
-        b.set_viewport(width, height, scale)
-        b.open(page_url(page, []))
-        b.wait_for("window.zine80Test.idle()", 20)
-        box = b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-                         " return [r.width, r.height, r.left, r.top,"
-                         " getComputedStyle(document.getElementById('canvas')).imageRendering]; })()")
-        w, h, left, top, rendering = box
-        label = f"a {width} x {height} window at device scale {scale}"
-        check(abs(w - want_w) < 0.5 and abs(h - want_h) < 0.5,
-              f"{label}: the screen is {w} x {h}, not {want_w} x {want_h}")
-        check(abs(left - (width - w) / 2) < 1 and abs(top - (height - h) / 2) < 1,
+# Window sizes, with the browser's zoom as the protocol gives it: a CSS
+# viewport that much smaller at that much higher a device pixel ratio.
+SIZES = [  # width, height, device pixel ratio, what it is
+    (720, 400, 1, "720 x 400"),
+    (1280, 800, 1, "1280 x 800"),
+    (1920, 1080, 1, "1920 x 1080"),
+    (1024, 640, 1.25, "1280 x 800 at 125 %"),
+    (853, 533, 1.5, "1280 x 800 at 150 %"),
+    (640, 400, 2, "1280 x 800 at 200 %"),
+    (720, 400, 2, "720 x 400 at device pixel ratio 2"),
+    (600, 300, 1, "600 x 300"),
+]
+
+SCREEN_BOX = ("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+              " const c = document.getElementById('canvas');"
+              " return [r.width, r.height, r.left, r.top, c.width, c.height]; })()")
+
+
+def open_at(b, page, width, height, ratio, words=()):
+    b.set_viewport(width, height, ratio)
+    b.open(page_url(page, list(words)))
+    b.wait_for("window.zine80Test.idle()", 20)
+
+
+def size_tests(b, workdir):
+    """The screen is the largest 720 : 400 box that fits, centred, in CSS
+    pixels at every zoom, and its canvas holds the box's device pixels."""
+    page, exe = os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80")
+    for width, height, ratio, what in SIZES:
+        open_at(b, page, width, height, ratio)
+        w, h, left, top, canvas_w, canvas_h = b.evaluate(SCREEN_BOX)
+        fill = min(width / 720, height / 400)
+        label = f"a window of {what}"
+        slack = 1 / ratio + 0.01  # the box is whole device pixels
+        check(abs(w - 720 * fill) <= slack and abs(h - 400 * fill) <= slack,
+              f"{label}: the screen is {w} x {h} CSS px, not {720 * fill:.2f} x {400 * fill:.2f}")
+        check(abs(left - (width - w) / 2) <= slack and abs(top - (height - h) / 2) <= slack,
               f"{label}: the screen is not centred ({left}, {top})")
-        check((rendering != "pixelated") == want_smooth, f"{label}: image-rendering {rendering}")
+        check((canvas_w, canvas_h) == (round(w * ratio), round(h * ratio)),
+              f"{label}: the canvas is {canvas_w} x {canvas_h}, not the box's device pixels")
+    # At an exact double the canvas is the simulator's picture doubled, by
+    # a window twice as large and by a device pixel ratio of 2.
+    for width, height, ratio in ((1440, 800, 1), (720, 400, 2)):
+        for name, actions, keys in (("first page", [], ""), ("End", [K("End")], "End")):
+            open_at(b, page, width, height, ratio)
+            run_actions(b, actions)
+            compare(b, exe, keys, [], workdir, f"{width} x {height} at ratio {ratio}, {name}", by=2)
+    # Between whole multiples: every device pixel that lies within one dot
+    # has that dot's colour, and one on a dot's edge a colour between those
+    # of the dots it covers (no blur wider than one device pixel).
+    _, (_, _, sim_rgb), _ = simulate(exe, "", [], workdir)
+    for width, height, ratio in ((1000, 600, 1), (853, 533, 1.5)):
+        open_at(b, page, width, height, ratio)
+        b.evaluate("window.zine80Test.holdVisible(true)")
+        cw, ch, rgb = canvas_rgb(b)
+        bad, blended = sharp_faults(cw, ch, rgb, sim_rgb)
+        label = f"a window of {width} x {height} at ratio {ratio} ({cw} x {ch} device pixels)"
+        check(bad == [], f"{label}: device pixels unlike the dots they cover: {bad[:5]}")
+        check(blended > 0, f"{label}: no device pixel is blended, so the sizes are not between "
+              "whole multiples")
     b.set_viewport(720, 400, 1)
 
 
-def damaged_page_test(b, workdir):
-    """A page whose block is outside its limits shows the refusal instead of a screen."""
-    page = open(os.path.join(BUILD, "zine80.html"), "rb").read()
-    tag = b'<script id="zine80-wasm" type="application/octet-stream">'
-    begin = page.index(tag) + len(tag)
+def sharp_faults(cw, ch, rgb, sim_rgb):
+    """Device pixels (sampled rows) whose colour is not within the colours of
+    the dots they cover; and how many of them were blends."""
+    bad, blended = [], 0
+    for y in range(0, ch, 7):
+        y0, y1 = y * 400 / ch, (y + 1) * 400 / ch
+        dots_y = range(int(y0), min(400, -int(-y1 // 1)))
+        for x in range(cw):
+            x0, x1 = x * 720 / cw, (x + 1) * 720 / cw
+            dots = [sim_rgb[(dy * 720 + dx) * 3:(dy * 720 + dx) * 3 + 3]
+                    for dy in dots_y for dx in range(int(x0), min(720, -int(-x1 // 1)))]
+            pixel = rgb[(y * cw + x) * 3:(y * cw + x) * 3 + 3]
+            if pixel not in dots:
+                blended += 1
+            for c in range(3):
+                low, high = min(d[c] for d in dots), max(d[c] for d in dots)
+                if not low - 2 <= pixel[c] <= high + 2:
+                    bad.append((x, y, tuple(pixel), [tuple(d) for d in dots]))
+                    break
+    return bad, blended
+
+
+# --- Keys ----------------------------------------------------------------------
+
+# Each key with whether the page takes it (stops its browser action). The
+# browser's own: Ctrl or Meta with a letter, a digit, + - = 0; Tab; F5, F6,
+# F11, F12; the reader's keys with Meta. The rest are the reader's.
+META = 4
+KEY_TABLE = [  # key, modifiers, text, taken
+    ("f", CTRL, None, False), ("c", CTRL, None, False), ("a", CTRL, None, False),
+    ("p", CTRL, None, False), ("r", CTRL, None, False), ("w", CTRL, None, False),
+    ("+", CTRL | SHIFT, None, False), ("-", CTRL, None, False), ("=", CTRL, None, False),
+    ("0", CTRL, None, False), ("1", CTRL, None, False), ("c", META, None, False),
+    ("Tab", 0, None, False), ("Tab", SHIFT, None, False),
+    ("F5", 0, None, False), ("F6", 0, None, False), ("F11", 0, None, False), ("F12", 0, None, False),
+    ("PageDown", META, None, False), ("ArrowLeft", META, None, False), ("End", META, None, False),
+    ("f", META, None, False), ("Shift", SHIFT, None, False), ("Control", CTRL, None, False),
+    ("PageDown", 0, None, True), ("PageUp", 0, None, True), ("ArrowDown", 0, None, True),
+    ("ArrowUp", 0, None, True), ("End", 0, None, True), ("Home", 0, None, True),
+    ("PageDown", CTRL, None, True), ("ArrowLeft", ALT, None, True), ("Backspace", 0, None, True),
+    ("F9", ALT, None, True), (" ", 0, " ", True), ("x", 0, "x", True),
+    ("f", 0, "f", True), ("Escape", 0, None, True),  # Find, and Esc out of its field
+]
+
+
+def key_table_test(b):
+    page = os.path.join(BUILD, "zine80.html")
+    open_at(b, page, 720, 400, 1)
+    # After the page's own handler: the page's listener was added first.
+    b.evaluate("window.zine80Keys = []; window.addEventListener('keydown', (e) =>"
+               " window.zine80Keys.push([e.key, e.defaultPrevented]))")
+    for key, modifiers, text, taken in KEY_TABLE:
+        b.key(key, modifiers=modifiers, text=text)
+        b.wait_for("window.zine80Test.idle()", 20)
+        seen = b.evaluate("window.zine80Keys.pop()")
+        check(seen == [key, taken], f"the key {key!r} with modifiers {modifiers}: "
+              f"{'taken' if seen and seen[1] else 'left to the browser'} ({seen})")
+    check(not b.evaluate("window.zine80Test.ended()"), "the key table does not end the run")
+    check(not console_errors(b), f"the key table: console errors {console_errors(b)}")
+
+
+# --- The text layer ------------------------------------------------------------
+
+# Every character's box of the text layer against its cell on the canvas.
+TEXT_BOXES = """(() => {
+  const box = document.getElementById('canvas').getBoundingClientRect();
+  const cw = box.width / 80, ch = box.height / 25;
+  const rows = document.querySelectorAll('#text > div');
+  let worst = 0, where = null, count = 0, caretWrong = [];
+  for (let r = 1; r < 24; ++r) {
+    const node = rows[r].firstChild;
+    if (!node) continue;
+    for (let c = 0; c < 80; ++c) {
+      if (node.data[c] === ' ') continue;
+      const range = document.createRange();
+      range.setStart(node, c);
+      range.setEnd(node, c + 1);
+      const rect = range.getBoundingClientRect();
+      const left = box.left + c * cw, top = box.top + r * ch;
+      const off = Math.max(Math.abs(rect.left - left), Math.abs(rect.right - left - cw),
+                           Math.abs((rect.top + rect.bottom) / 2 - top - ch / 2));
+      ++count;
+      if (off > worst) { worst = off; where = [c, r, node.data[c]]; }
+      // The character under a point a third into its cell.
+      if (c % 7 === 0) {
+        const at = document.caretRangeFromPoint(left + cw / 3, top + ch / 2);
+        if (!at || at.startContainer !== node || at.startOffset !== c) caretWrong.push([c, r]);
+      }
+    }
+  }
+  return [worst, where, count, caretWrong];
+})()"""
+
+
+def words_on_screen(b):
+    """(word, col, row) of the text rows' words of four letters or more."""
+    cells = b.evaluate("window.zine80Test.cells()")
+    found = []
+    for row in range(1, 24):
+        line = "".join(chr(cells[(row * 80 + col) * 2]) for col in range(80))
+        col = 0
+        while col < 80:
+            if line[col].isalpha() and line[col].isascii():
+                end = col
+                while end < 80 and line[end].isalpha() and line[end].isascii():
+                    end += 1
+                if end - col >= 4:
+                    found.append((line[col:end], col, row))
+                col = end
+            else:
+                col += 1
+    return found
+
+
+def text_layer_tests(b):
+    page = os.path.join(BUILD, "zine80.html")
+    for width, height, ratio in ((720, 400, 1), (1280, 800, 1), (853, 533, 1.5)):
+        label = f"the text layer at {width} x {height}, ratio {ratio}"
+        open_at(b, page, width, height, ratio)
+        worst, where, count, caret_wrong = b.evaluate(TEXT_BOXES)
+        check(count > 200 and worst <= 1, f"{label}: a character lies {worst:.2f} CSS px from its "
+              f"cell ({where}; {count} characters)")
+        check(caret_wrong == [], f"{label}: the character under a point is not the cell's at "
+              f"{caret_wrong[:5]}")
+        x0, y0, w, h = b.evaluate("(() => { const r = document.getElementById('canvas')"
+                                  ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        words = words_on_screen(b)
+        # A double-click selects the word under the pointer.
+        word, col, row = words[len(words) // 2]
+        centre = (x0 + (col + len(word) / 2) * w / 80, y0 + (row + 0.5) * h / 25)
+        b.double_click(*centre)
+        selected = b.evaluate("String(window.getSelection())")
+        check(selected == word, f"{label}: a double-click on {word!r} selects {selected!r}")
+        # Ctrl-C copies it as the glyphs' text.
+        b.call("Browser.grantPermissions", {"permissions": ["clipboardReadWrite",
+                                                             "clipboardSanitizedWrite"]},
+               session=False)
+        b.call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "c", "code": "KeyC",
+                                          "modifiers": CTRL, "windowsVirtualKeyCode": 67,
+                                          "commands": ["copy"]})
+        b.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": "c", "code": "KeyC",
+                                          "modifiers": CTRL, "windowsVirtualKeyCode": 67})
+        copied = b.evaluate("navigator.clipboard.readText()")
+        check(copied == word, f"{label}: Ctrl-C copies {copied!r}, not {word!r}")
+        # The browser's find highlights a word where it is drawn.
+        b.evaluate("window.getSelection().removeAllRanges()")
+        word, col, row = next((wd, c, r) for wd, c, r in words
+                              if sum(1 for o, _, _ in words if wd.lower() in o.lower()) == 1)
+        rect = b.evaluate(f"window.find({word!r}, true) && (() => {{ const r = window.getSelection()"
+                          f".getRangeAt(0).getBoundingClientRect(); return [r.left, r.top, r.right]; }})()")
+        want = (x0 + col * w / 80, y0 + row * h / 25, x0 + (col + len(word)) * w / 80)
+        check(rect and all(abs(a - e) <= 1.5 for a, e in zip(rect, want)),
+              f"{label}: find highlights {word!r} at {rect}, drawn at {want}")
+        b.evaluate("window.getSelection().removeAllRanges()")
+    b.set_viewport(720, 400, 1)
+
+
+def is_drawing(ch):
+    return 0x2500 <= ord(ch) <= 0x259F
+
+
+def reader_aids_tests(b):
+    """Screen readers: rows of drawing characters hidden, the live region for
+    messages and questions only; the screen takes the focus and Tab leaves it."""
+    page = os.path.join(BUILD, "zine80.html")
+    open_at(b, page, 720, 400, 1)
+    hidden_rows = 0
+    for _ in range(6):
+        rows = b.evaluate("Array.from(document.querySelectorAll('#text > div')).map("
+                          "(d) => [d.textContent, d.getAttribute('aria-hidden') === 'true'])")
+        for text, hidden in rows:
+            drawing = any(is_drawing(c) for c in text) and all(c == " " or is_drawing(c) for c in text)
+            hidden_rows += hidden
+            check(hidden == drawing, f"the row {text.strip()[:30]!r}: aria-hidden {hidden}")
+        said = b.evaluate("document.getElementById('said').textContent")
+        check(said == "", f"the live region says {said!r} under the help bar")
+        b.key("PageDown")
+        b.wait_for("window.zine80Test.idle()", 20)
+    check(hidden_rows > 0, "the pages tried hold a row of drawing characters")
+    b.key("f", text="f")
+    b.wait_for("window.zine80Test.idle()", 20)
+    status = b.evaluate("document.querySelectorAll('#text > div')[24].textContent.trim()")
+    said = b.evaluate("document.getElementById('said').textContent")
+    check(said.startswith("Find:") and "PgUp" not in said and status.startswith(said),
+          f"the live region says {said!r} for the Find question {status!r}")
+    check(b.evaluate("document.querySelectorAll('[aria-live]').length") == 1,
+          "one live region")
+    b.key("Escape")
+    b.wait_for("window.zine80Test.idle()", 20)
+    # Tab moves into and out of the screen.
+    focus = lambda: b.evaluate("document.activeElement && document.activeElement.id")  # noqa: E731
+    check(focus() == "text", f"the screen has the focus at the start, not {focus()!r}")
+    b.key("Tab", code="Tab", vk=9)
+    check(focus() != "text", "Tab moves out of the screen")
+    b.key("Tab", code="Tab", vk=9, modifiers=SHIFT)
+    check(focus() == "text", f"Shift-Tab moves back into the screen, not to {focus()!r}")
+
+
+# --- Damaged pages -------------------------------------------------------------
+
+WASM_TAG = b'<script id="zine80-wasm" type="application/octet-stream">'
+CHECK_TAG = b'<script id="zine80-check" type="application/json">'
+NOTICE = "This page is damaged or incomplete; download it again."
+BLOCK_SIZE = 63011
+
+
+def page_parts(page):
+    """The page's WebAssembly, decoded, and where its text stands."""
+    begin = page.index(WASM_TAG) + len(WASM_TAG)
     end = page.index(b"</script>", begin)
-    wasm = bytearray(base64.b64decode(page[begin:end]))
+    return bytearray(base64.b64decode(page[begin:end])), begin, end
+
+
+def with_wasm(page, wasm, checksums=True):
+    """The page with another WebAssembly; with its checksums made anew, as the
+    builder makes them, or with the old ones."""
+    _, begin, end = page_parts(page)
+    page = page[:begin] + base64.b64encode(bytes(wasm)) + page[end:]
+    if checksums:
+        offset = wasm.index(b"\x05ZZZZZ") - 2
+        check_text = ('{"wasmCrc32":"%08x","documentCrc32":"%08x","documentOffset":%d}' % (
+            zlib.crc32(wasm), zlib.crc32(wasm[offset:offset + BLOCK_SIZE]), offset)).encode()
+        at = page.index(CHECK_TAG) + len(CHECK_TAG)
+        page = page[:at] + check_text + page[page.index(b"</script>", at):]
+    return page
+
+
+def damaged_pages(page):
+    """(what, bytes, whether the script runs) of pages damaged in each way."""
+    wasm, begin, end = page_parts(page)
+    notice_end = page.index(b"</p>", page.index(NOTICE.encode())) + 4
+    script = page.rindex(b"<script>")
+    block = wasm.index(b"\x05ZZZZZ") - 2
+    code = bytearray(wasm)
+    code[block // 2] ^= 0x01
+    text = bytearray(wasm)
+    text[block + 8 + 5] ^= 0x20
+    middle = (begin + end) // 2
+    return [
+        ("cut right after the notice", page[:notice_end], False),
+        ("cut in the checksums", page[:page.index(CHECK_TAG) + len(CHECK_TAG) + 10], False),
+        ("cut at 60 %", page[:len(page) * 6 // 10], False),
+        ("cut in the script", page[:script + (len(page) - script) // 2], False),
+        ("cut before </html>", page[:page.rindex(b"</body>")], True),
+        ("a byte outside Latin-1", page[:middle] + "\u20ac".encode() + page[middle + 1:], True),
+        ("a byte that is not UTF-8", page[:middle] + b"\xff" + page[middle + 1:], True),
+        ("a changed code byte", with_wasm(page, code, checksums=False), True),
+        ("a changed text byte", with_wasm(page, text, checksums=False), True),
+    ]
+
+
+def damaged_notice_tests(b, workdir):
+    """Each damaged page shows the notice (and, when its script runs, what
+    failed), never a black page; the builder refuses each."""
+    page = open(os.path.join(BUILD, "zine80.html"), "rb").read()
+    pack = os.path.join(BUILD, "zine80-pack")
+    for what, data, runs in damaged_pages(page):
+        path = os.path.join(workdir, "damaged.html")
+        with open(path, "wb") as f:
+            f.write(data)
+        label = f"a page {what}"
+        b.events.clear()
+        b.open(page_url(path, []), ready=False)
+        b.wait_for("document.readyState === 'complete'", 20)
+        b.pump(0.3)
+        shown = b.evaluate("(() => { const n = document.getElementById('damaged');"
+                           " const d = document.getElementById('damage');"
+                           " const s = document.getElementById('screen');"
+                           " return [n ? n.textContent : null, n ? n.offsetHeight : 0,"
+                           " !!window.zine80Test && !window.zine80Test.idle() ? 'busy' : 'still',"
+                           " d && !d.hidden ? d.textContent : '', !s || s.hidden,"
+                           " document.body ? document.body.innerText : '']; })()")
+        notice, height, _, detail, screen_hidden, body = shown
+        if "before </html>" in what:
+            # The whole page but its last tags: it runs; only the builder refuses it.
+            check(notice == NOTICE and height == 0 and not screen_hidden,
+                  f"{label}: runs as a whole page ({shown[:5]})")
+        else:
+            check(notice == NOTICE and height > 0 and screen_hidden,
+                  f"{label}: the notice is not shown ({shown[:5]})")
+            check(not runs or len(detail) > 10, f"{label}: nothing says what failed ({detail!r})")
+            check("browser" not in body.lower(), f"{label}: the page blames the browser: {body!r}")
+        for args in (["--extract", path, "-o", os.path.join(workdir, "out.txt")],
+                     ["--html", "--page", path, os.path.join(BUILD, "..", "content", "demo.txt"),
+                      "-o", os.path.join(workdir, "out.html")]):
+            done = subprocess.run([pack] + args, capture_output=True, text=True)
+            check(done.returncode == 1 and "damaged.html" in done.stderr,
+                  f"{label}: zine80-pack {args[0]} gives {done.returncode}: {done.stderr.strip()!r}")
+        check(not os.path.exists(os.path.join(workdir, "out.html")), f"{label}: a page was written")
+
+
+# --- The browser's own print -------------------------------------------------
+
+def pdf_pages(pdf):
+    return len(re.findall(rb"/Type\s*/Page(?![s\w])", pdf))
+
+
+def browser_print_tests(b, workdir):
+    """The browser's own print without the P key prints the issue's pages at
+    page length 66, whatever length a P run used before; an issue that
+    allows no printing prints one page that says so."""
+    for issue, page, exe, keys in (
+            ("issue 1", os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80"), "P Enter N"),
+            ("demo", os.path.join(BUILD, "zine80-demo.html"), os.path.join(BUILD, "zine80-demo"),
+             "P P Enter N")):
+        _, _, printed = simulate(exe, keys, [], workdir)
+        want = printed.count(b"\x0c") + 1
+        open_at(b, page, 720, 400, 1)
+        b.wait_for("document.querySelectorAll('#issue-print .page').length > 0", 20)
+        got = pdf_pages(b.print_to_pdf())
+        check(got == want, f"{issue}: the browser's print gives {got} pages, the P run {want}")
+        # A P run at page length 30 first.
+        b.evaluate("window.print = () => {}")
+        run_actions(b, [T("p")] + ([T("p")] if issue == "demo" else []) + [K("Backspace")] * 3 +
+                    [T("30"), K("Enter"), T("n")])
+        b.wait_for("document.querySelectorAll('#printout .page').length > 0", 20)
+        b.evaluate("document.body.classList.remove('p-run')")
+        got = pdf_pages(b.print_to_pdf())
+        check(got == want, f"{issue}: after a P run at 30 lines the browser's print gives {got} "
+              f"pages, not {want}")
+    source = os.path.join(workdir, "noprint.txt")
+    with open(source, "w") as f:
+        f.write("# NOT FOR PRINTING\nbody\n")
+    path = os.path.join(workdir, "noprint.html")
+    done = subprocess.run([os.path.join(BUILD, "zine80-pack"), "--html", "--page",
+                           os.path.join(BUILD, "zine80-page.html"), source, "-o", path],
+                          capture_output=True, text=True)
+    check(done.returncode == 0, f"packing an issue that allows no printing: {done.stderr}")
+    open_at(b, path, 720, 400, 1)
+    b.wait_for("document.querySelectorAll('#issue-print .page').length > 0", 20)
+    says = b.evaluate("document.getElementById('issue-print').textContent")
+    got = pdf_pages(b.print_to_pdf())
+    check(got == 1 and "may not be printed" in says,
+          f"an issue that allows no printing: {got} pages saying {says!r}")
+
+
+def damaged_page_test(b, workdir):
+    """A page whose block is outside its limits (its checksums made anew)
+    shows the viewer's refusal instead of a screen."""
+    page = open(os.path.join(BUILD, "zine80.html"), "rb").read()
+    wasm, _, _ = page_parts(page)
     at = wasm.index(b"\x05ZZZZZ") - 2
     wasm[at:at + 2] = (0xFFFF).to_bytes(2, "little")  # a length past the block's end
     damaged = os.path.join(workdir, "damaged.html")
     with open(damaged, "wb") as f:
-        f.write(page[:begin] + base64.b64encode(bytes(wasm)) + page[end:])
+        f.write(with_wasm(page, wasm))  # its checksums match: the viewer itself refuses it
     refusal = subprocess.run([os.path.join(BUILD, "zine80-pack"), "--extract", damaged, "-o",
                               os.path.join(workdir, "damaged.txt")], capture_output=True, text=True)
     b.events.clear()
