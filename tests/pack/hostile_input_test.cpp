@@ -304,9 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputNode, ThePageBeingCopiedIsRefused) {
   ScratchFolder folder;
   fs::copy_file(Built("zine80-pack"), "zine80-pack");
-  // A page as --html reads one: the viewer's bytes stand for its WebAssembly.
+  // A page as --html reads one, with its checksums: the viewer's bytes stand
+  // for its WebAssembly.
   const std::string skeleton =
-      "<!doctype html><script id=\"zine80-wasm\" type=\"application/octet-stream\"></script>\n";
+      "<!doctype html><script id=\"zine80-check\" type=\"application/json\">{}</script>"
+      "<script id=\"zine80-wasm\" type=\"application/octet-stream\"></script>\n</html>\n";
   const std::string viewer = ReadWholeFile(Built("zine80-viewer"));
   const std::vector<uint8_t> made =
       WritePageWasm(std::vector<uint8_t>(skeleton.begin(), skeleton.end()),
