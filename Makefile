@@ -1,7 +1,8 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the reader,
 # `make test` builds everything (plain and with sanitizers) and runs every test,
 # `make fuzz` builds the fuzz targets with clang and runs each for FUZZ_SECONDS,
-# `make bench` measures the viewer and compares it with less.
+# `make bench` measures the viewer and compares it with less,
+# `make tidy` checks that no function of src/ or apps/ is too branchy.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all run demo web install uninstall test test-deps fuzz bench screenshots clean
+.PHONY: all run demo web install uninstall test test-deps fuzz bench tidy screenshots clean
 
 # The programs only: the test suites need GoogleTest and come with `make test`.
 all:
@@ -66,6 +67,12 @@ bench: all
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
 	  --benchmark-json $(BENCH_BUILD)/bench.json $(if $(wildcard $(BUILD)/zine80.html),--page $(BUILD)/zine80.html)
+
+# clang-tidy's cognitive complexity, at most 25 for every function, with the
+# plain tree's compile database; `make test` runs it as the ctest `tidy`.
+tidy:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	bash scripts/tidy.sh $(BUILD) $(JOBS)
 
 # The pictures of docs/screens/, made on the simulated PC from the shipped
 # and the demo issue.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the tests need and a fresh machine may lack: tmux for the
 # real-terminal tests, file for the check of static and stripped issues,
-# clang for the sanitizer build, GoogleTest and Google Benchmark,
-# console-data's font for the screen pictures and pngcheck to check them,
-# emscripten, chromium and firefox-esr for the web edition and its tests in
-# a browser.
+# clang for the sanitizer build, clang-tidy for `make tidy`, GoogleTest and
+# Google Benchmark, console-data's font for the screen pictures and pngcheck
+# to check them, emscripten, chromium and firefox-esr for the web edition
+# and its tests in a browser.
 # Needs root (as CI runs) when something is missing.
 set -eu
 missing=()
 command -v tmux >/dev/null || missing+=(tmux)
 command -v file >/dev/null || missing+=(file)
 command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
+command -v clang-tidy >/dev/null || missing+=(clang-tidy)
 [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -e /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
 [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)

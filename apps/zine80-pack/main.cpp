@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   PackRequest& request = arguments.request;
   switch (arguments.action) {
     case PackArguments::Action::kHelp:
-      std::printf("%s%s", kPackUsage, kPackHelp);
+      std::printf("%s%s", kPackUsage, PackHelp().c_str());
       return 0;
     case PackArguments::Action::kVersion:
       std::printf("zine80-pack %s\n", kZine80Version);

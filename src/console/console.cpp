@@ -271,6 +271,10 @@ ShortString ArgumentText(int n) {
   return Str(reinterpret_cast<const uint8_t*>(start), static_cast<size_t>(length));
 }
 
+// The number conversion in one pass, as the position i walks the text:
+// spaces, a sign, "$", the digits (each checked against the range as it
+// comes), then the position of the first byte not taken.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void ParseNumber(const ShortString& text, int32_t& value, uint16_t& errorPos) {
   value = 0;
   int n = text.length;

@@ -70,6 +70,61 @@ void TypeChar(uint8_t ch) {
   RedrawField();
 }
 
+// A key with an ASCII code: a character typed, Backspace, or Esc, which
+// gives back the offered text.
+void PlainKey(uint8_t key) {
+  if (IsEditChar(key)) {
+    TypeChar(key);
+  } else if (key == kBackspace) {
+    if (field.editPos > 1) {
+      --field.editPos;
+      PlaceAtEditPos();
+      DeleteAtCursor();
+    }
+  } else if (key == kEsc) {
+    field.workText = field.offeredText;
+  }
+}
+
+// An extended key, by its scan code: the cursor keys, Ins and Del.
+void ExtendedKey(uint8_t scan) {
+  int length = field.workText.length;
+  switch (scan) {
+    case kHomeScan:
+      field.editPos = 1;
+      PlaceAtEditPos();
+      RedrawField();
+      break;
+    case kLeftScan:
+      if (field.editPos > 1) {
+        --field.editPos;
+        PlaceAtEditPos();
+        RedrawField();
+      }
+      break;
+    case kRightScan:
+      if (field.editPos < field.maxLen && field.editPos <= length) {
+        ++field.editPos;
+        PlaceAtEditPos();
+        RedrawField();
+      }
+      break;
+    case kEndScan:
+      field.editPos = length < field.maxLen ? length + 1 : length;
+      PlaceAtEditPos();
+      RedrawField();
+      break;
+    case kInsScan:
+      insertMode = !insertMode;
+      break;
+    case kDelScan:
+      DeleteAtCursor();
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, uint8_t maxLen,
@@ -104,53 +159,9 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
     field.firstKey = false;
 
     if (!extendedKey) {
-      if (IsEditChar(key)) {
-        TypeChar(key);
-      } else if (key == kBackspace) {
-        if (field.editPos > 1) {
-          --field.editPos;
-          PlaceAtEditPos();
-          DeleteAtCursor();
-        }
-      } else if (key == kEsc) {
-        field.workText = field.offeredText;
-      }
+      PlainKey(key);
     } else {
-      switch (key) {
-        case kHomeScan:
-          field.editPos = 1;
-          PlaceAtEditPos();
-          RedrawField();
-          break;
-        case kLeftScan:
-          if (field.editPos > 1) {
-            --field.editPos;
-            PlaceAtEditPos();
-            RedrawField();
-          }
-          break;
-        case kRightScan:
-          if (field.editPos < maxLen && field.editPos <= field.workText.length) {
-            ++field.editPos;
-            PlaceAtEditPos();
-            RedrawField();
-          }
-          break;
-        case kEndScan:
-          length = field.workText.length;
-          field.editPos = length < maxLen ? length + 1 : length;
-          PlaceAtEditPos();
-          RedrawField();
-          break;
-        case kInsScan:
-          insertMode = !insertMode;
-          break;
-        case kDelScan:
-          DeleteAtCursor();
-          break;
-        default:
-          break;
-      }
+      ExtendedKey(key);
     }
     // Only the code counts: an extended key whose scan code is 13 or 27 also
     // ends the field, without giving back the offered text.

@@ -1,5 +1,7 @@
 #include "pack/pack_arguments.h"
 
+#include <algorithm>
+
 #include "machine/digits.h"
 #include "pack/input_encoding.h"
 
@@ -14,38 +16,15 @@ const char kPackUsage[] =
     "                   [--keys SCRIPT] INPUT -o FILE.png\n"
     "       zine80-pack --help | --version\n";
 
-const char kPackHelp[] =
+namespace {
+
+// What --help says before and after the options.
+constexpr const char kHelpIntro[] =
     "\n"
     "Packs an issue into a copy of the zine80 viewer: OUTPUT is a program that shows the\n"
     "issue and needs nothing else.\n"
-    "\n"
-    "  INPUT -o OUTPUT   pack the issue source INPUT into a copy of the viewer (mode 0755);\n"
-    "                    INPUT - reads standard input, -o - writes standard output (never\n"
-    "                    a terminal)\n"
-    "  --html INPUT      pack INPUT into a copy of the web edition's page instead: PAGE is\n"
-    "                    one HTML file that shows the issue in a browser (issue.html#7\n"
-    "                    opens it in colour scheme 7)\n"
-    "  --page FILE       with --html: the page to copy (default: zine80-page.html beside\n"
-    "                    zine80-pack, or in ../share/zine80)\n"
-    "  --check INPUT     only check INPUT: tell what its first line was taken as, its\n"
-    "                    lines, widest line, size and links\n"
-    "  --extract EXE     write the issue inside the program EXE (or a page that --html\n"
-    "                    made) as source, to OUTPUT or to standard output\n"
-    "  --preview INPUT   check INPUT as packing does and write its first page, as a VGA\n"
-    "                    shows it, to FILE.png (720 x 400)\n"
-    "  --keys SCRIPT     with --preview: the screen after these keys, in zine80-sim's key\n"
-    "                    script (e.g. --keys 'PgDn F \"word\" Enter')\n"
-    "  --encoding NAME   INPUT is in the encoding NAME (windows-1252, latin1, cp850,\n"
-    "                    utf-16, ... as `iconv -l` lists them), not UTF-8; cp437 reads each\n"
-    "                    byte as the PC's glyph for it\n"
-    "  --ascii           write curly quotes, dashes, ... and the euro sign as ASCII (\" '\n"
-    "                    - -- ... EUR) instead of refusing them\n"
-    "  --raw             INPUT (or, with --extract, OUTPUT) holds the issue's bytes as\n"
-    "                    they are: code page 437, lines ended by CR\n"
-    "  --attrs B,N,H     the title/status bar, normal text and highlight attributes, three\n"
-    "                    hex bytes (default 4F,0F,0E)\n"
-    "  --viewer FILE     the viewer to copy (default: zine80 beside zine80-pack)\n"
-    "  --version         print the version\n"
+    "\n";
+constexpr const char kHelpSource[] =
     "\n"
     "The source is UTF-8 text. Each line is a line of the issue. If the first line starts\n"
     "with p, f or #, it is the header: p offers printing, f printing and saving, # neither;\n"
@@ -74,8 +53,6 @@ const char kPackHelp[] =
     "is taken as the header (or the other way round). A bad option gives exit status 2.\n"
     "See zine80-pack(1).\n";
 
-namespace {
-
 // "4F,0F,0E": three bytes of one or two hex digits each.
 bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
   uint8_t values[3];
@@ -102,119 +79,296 @@ bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
   return true;
 }
 
+// What the options have said so far.
+struct Parse {
+  explicit Parse(PackArguments& arguments) : out(arguments) {}
+  PackArguments& out;
+  bool check = false, extract = false, preview = false, attrsGiven = false, keysGiven = false;
+  std::vector<std::string> inputs;
+};
+
+// An option: its names, whether it takes a value, what it does with the
+// parse, and how --help shows it (a label, and the lines of what it does,
+// each but the last ended by \n); no label: --help leaves it out.
+struct PackOption {
+  const char* name;
+  const char* shortName;
+  bool takesValue;
+  // False, with a message in error, when the value is refused.
+  bool (*apply)(Parse& p, const std::string& value, std::string& error);
+  const char* label;
+  const char* help;
+};
+
+constexpr PackOption kPackOptions[] = {
+    {"-o", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.request.output = value;
+       return true;
+     },
+     "INPUT -o OUTPUT",
+     "pack the issue source INPUT into a copy of the viewer (mode 0755);\n"
+     "INPUT - reads standard input, -o - writes standard output (never\n"
+     "a terminal)"},
+    {"--html", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.request.html = true;
+       return true;
+     },
+     "--html INPUT",
+     "pack INPUT into a copy of the web edition's page instead: PAGE is\n"
+     "one HTML file that shows the issue in a browser (issue.html#7\n"
+     "opens it in colour scheme 7)"},
+    {"--page", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.request.page = value;
+       return true;
+     },
+     "--page FILE",
+     "with --html: the page to copy (default: zine80-page.html beside\n"
+     "zine80-pack, or in ../share/zine80)"},
+    {"--check", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.check = true;
+       return true;
+     },
+     "--check INPUT",
+     "only check INPUT: tell what its first line was taken as, its\n"
+     "lines, widest line, size and links"},
+    {"--extract", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.extract = true;
+       return true;
+     },
+     "--extract EXE",
+     "write the issue inside the program EXE (or a page that --html\n"
+     "made) as source, to OUTPUT or to standard output"},
+    {"--preview", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.preview = true;
+       return true;
+     },
+     "--preview INPUT",
+     "check INPUT as packing does and write its first page, as a VGA\n"
+     "shows it, to FILE.png (720 x 400)"},
+    {"--keys", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.keys += (p.keysGiven ? " " : "") + value;
+       p.keysGiven = true;
+       return true;
+     },
+     "--keys SCRIPT",
+     "with --preview: the screen after these keys, in zine80-sim's key\n"
+     "script (e.g. --keys 'PgDn F \"word\" Enter')"},
+    {"--encoding", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.request.encoding = value;
+       return true;
+     },
+     "--encoding NAME",
+     "INPUT is in the encoding NAME (windows-1252, latin1, cp850,\n"
+     "utf-16, ... as `iconv -l` lists them), not UTF-8; cp437 reads each\n"
+     "byte as the PC's glyph for it"},
+    {"--ascii", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.request.ascii = true;
+       return true;
+     },
+     "--ascii",
+     "write curly quotes, dashes, ... and the euro sign as ASCII (\" '\n"
+     "- -- ... EUR) instead of refusing them"},
+    {"--raw", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.request.raw = true;
+       return true;
+     },
+     "--raw",
+     "INPUT (or, with --extract, OUTPUT) holds the issue's bytes as\n"
+     "they are: code page 437, lines ended by CR"},
+    {"--attrs", nullptr, true,
+     [](Parse& p, const std::string& value, std::string& error) {
+       if (!ParseAttrs(value, p.out.request.attrs)) {
+         error = "--attrs takes three hex bytes BAR,NORMAL,HIGHLIGHT such as 4F,0F,0E, not '" +
+                 value + "'";
+         return false;
+       }
+       p.attrsGiven = true;
+       return true;
+     },
+     "--attrs B,N,H",
+     "the title/status bar, normal text and highlight attributes, three\n"
+     "hex bytes (default 4F,0F,0E)"},
+    {"--viewer", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.request.viewer = value;
+       return true;
+     },
+     "--viewer FILE", "the viewer to copy (default: zine80 beside zine80-pack)"},
+    {"--version", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.action = PackArguments::Action::kVersion;
+       return true;
+     },
+     "--version", "print the version"},
+    // In the usage lines only.
+    {"--help", "-h", false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.action = PackArguments::Action::kHelp;
+       return true;
+     },
+     nullptr, nullptr},
+};
+
+const PackOption* FindOption(const std::string& name) {
+  for (const PackOption& option : kPackOptions) {
+    if (name == option.name || (option.shortName != nullptr && name == option.shortName)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// Reads args[i] (and its value, which may be the next argument).
+bool ReadArgument(const std::vector<std::string>& args, size_t& i, Parse& p, std::string& error) {
+  std::string arg = args[i];
+  std::string value;
+  bool hasValue = false;
+  const size_t equals = arg.find('=');
+  if (arg.starts_with("--") && equals != std::string::npos) {
+    value = arg.substr(equals + 1);
+    arg = arg.substr(0, equals);
+    hasValue = true;
+  }
+  const PackOption* option = FindOption(arg);
+  const bool takesValue = option != nullptr && option->takesValue;
+  if (hasValue && !takesValue) {
+    error = "option " + arg + " takes no value";
+    return false;
+  }
+  if (takesValue && !hasValue) {
+    if (i + 1 >= args.size()) {
+      error = "option " + arg + " needs a value";
+      return false;
+    }
+    value = args[++i];
+  }
+  if (option != nullptr) return option->apply(p, value, error);
+  if (arg.size() > 1 && arg[0] == '-') {
+    error = "unknown option " + arg;
+    return false;
+  }
+  p.inputs.push_back(arg);
+  return true;
+}
+
+// The commands that do not go together, and --keys without --preview.
+std::string CommandFault(const Parse& p) {
+  if (p.check && p.extract) return "give --check or --extract, not both";
+  if (p.preview && (p.check || p.extract)) return "--preview does not go with --check or --extract";
+  if (p.keysGiven && !p.preview) return "--keys goes only with --preview";
+  return "";
+}
+
+std::string InputFault(const Parse& p) {
+  if (p.inputs.empty()) return "no input file given";
+  if (p.inputs.size() > 1) {
+    return "more than one input file given: " + p.inputs[0] + ", " + p.inputs[1];
+  }
+  return "";
+}
+
+// How the source is read, and what --html does not take.
+std::string SourceFault(const Parse& p) {
+  const PackRequest& request = p.out.request;
+  if (request.raw && !request.encoding.empty()) {
+    return "give --raw or --encoding, not both: a --raw file is code page 437 already";
+  }
+  if (request.raw && request.ascii) return "--ascii does not go with --raw";
+  if (!request.page.empty() && !request.html) return "--page goes only with --html";
+  if (request.html && (p.check || p.extract || p.preview || !request.viewer.empty())) {
+    return "--html packs a page: it does not go with --check, --extract, --preview or --viewer";
+  }
+  return "";
+}
+
+std::string PreviewFault(const Parse& p) {
+  if (!p.out.request.viewer.empty()) return "--viewer does not go with --preview";
+  if (p.out.request.output.empty()) return "no picture file given: add -o FILE.png";
+  return "";
+}
+
+// What --check, --extract and packing do not take, or need.
+std::string CheckExtractOrPackFault(const Parse& p) {
+  const PackRequest& request = p.out.request;
+  if (p.check || p.extract) {
+    const std::string mode = p.check ? "--check" : "--extract";
+    if (p.attrsGiven) return "--attrs does not go with " + mode;
+    if (!request.viewer.empty()) return "--viewer does not go with " + mode;
+  }
+  if (p.extract && !request.encoding.empty()) return "--encoding does not go with --extract";
+  if (p.extract && request.ascii) return "--ascii does not go with --extract";
+  if (!request.encoding.empty() && !EncodingKnown(request.encoding)) {
+    return UnknownEncodingAdvice(request.encoding);
+  }
+  if (p.check && !request.output.empty()) return "--check writes no file: leave out -o";
+  if (!p.check && !p.extract && request.output.empty()) {
+    return "no output file given: add -o OUTPUT (-o - for standard output)";
+  }
+  return "";
+}
+
+// Whether the options go together, in this order of faults; the command
+// they make.
+bool Finish(Parse& p, std::string& error) {
+  PackRequest& request = p.out.request;
+  std::string fault = CommandFault(p);
+  if (fault.empty()) fault = InputFault(p);
+  if (fault.empty()) {
+    request.input = p.inputs[0];
+    fault = SourceFault(p);
+  }
+  if (fault.empty()) fault = p.preview ? PreviewFault(p) : CheckExtractOrPackFault(p);
+  if (!fault.empty()) {
+    error = fault;
+    return false;
+  }
+  if (p.preview) {
+    p.out.action = PackArguments::Action::kPreview;
+  } else {
+    request.mode = p.check     ? PackRequest::Mode::kCheck
+                   : p.extract ? PackRequest::Mode::kExtract
+                               : PackRequest::Mode::kPack;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string PackHelp() {
+  // Labels in a column of 18, the lines of what they do from column 21.
+  std::string help = kHelpIntro;
+  for (const PackOption& option : kPackOptions) {
+    if (option.label == nullptr) continue;
+    std::string label = option.label;
+    label.resize(std::max<size_t>(label.size() + 1, 18), ' ');
+    help += "  " + label;
+    for (const char* c = option.help; *c != '\0'; ++c) {
+      help += *c;
+      if (*c == '\n') help += std::string(20, ' ');
+    }
+    help += '\n';
+  }
+  return help + kHelpSource;
+}
 
 bool ParsePackArguments(const std::vector<std::string>& args, PackArguments& out,
                         std::string& error) {
   out = PackArguments();
-  PackRequest& request = out.request;
-  bool check = false, extract = false, attrsGiven = false, preview = false, keysGiven = false;
-  std::vector<std::string> inputs;
-  auto fail = [&error](const std::string& message) {
-    error = message;
-    return false;
-  };
+  Parse p(out);
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool hasValue = false;
-    const size_t equals = arg.find('=');
-    if (arg.starts_with("--") && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-      hasValue = true;
-    }
-    const bool takesValue = arg == "--attrs" || arg == "--viewer" || arg == "-o" ||
-                            arg == "--keys" || arg == "--page" || arg == "--encoding";
-    if (hasValue && !takesValue) return fail("option " + arg + " takes no value");
-    if (takesValue && !hasValue) {
-      if (i + 1 >= args.size()) return fail("option " + arg + " needs a value");
-      value = args[++i];
-    }
-    if (arg == "--help" || arg == "-h") {
-      out.action = PackArguments::Action::kHelp;
-      return true;
-    } else if (arg == "--version") {
-      out.action = PackArguments::Action::kVersion;
-      return true;
-    } else if (arg == "--raw") {
-      request.raw = true;
-    } else if (arg == "--encoding") {
-      request.encoding = value;
-    } else if (arg == "--ascii") {
-      request.ascii = true;
-    } else if (arg == "--check") {
-      check = true;
-    } else if (arg == "--extract") {
-      extract = true;
-    } else if (arg == "--preview") {
-      preview = true;
-    } else if (arg == "--keys") {
-      out.keys += (keysGiven ? " " : "") + value;
-      keysGiven = true;
-    } else if (arg == "--attrs") {
-      if (!ParseAttrs(value, request.attrs)) {
-        return fail("--attrs takes three hex bytes BAR,NORMAL,HIGHLIGHT such as 4F,0F,0E, not '" +
-                    value + "'");
-      }
-      attrsGiven = true;
-    } else if (arg == "--html") {
-      request.html = true;
-    } else if (arg == "--page") {
-      request.page = value;
-    } else if (arg == "--viewer") {
-      request.viewer = value;
-    } else if (arg == "-o") {
-      request.output = value;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return fail("unknown option " + arg);
-    } else {
-      inputs.push_back(arg);
-    }
+    if (!ReadArgument(args, i, p, error)) return false;
+    // --help and --version end the reading, whatever follows them.
+    if (out.action != PackArguments::Action::kRun) return true;
   }
-  if (check && extract) return fail("give --check or --extract, not both");
-  if (preview && (check || extract)) return fail("--preview does not go with --check or --extract");
-  if (keysGiven && !preview) return fail("--keys goes only with --preview");
-  if (inputs.size() != 1) {
-    return fail(inputs.empty() ? "no input file given"
-                               : "more than one input file given: " + inputs[0] + ", " + inputs[1]);
-  }
-  request.input = inputs[0];
-  if (request.raw && !request.encoding.empty()) {
-    return fail("give --raw or --encoding, not both: a --raw file is code page 437 already");
-  }
-  if (request.raw && request.ascii) return fail("--ascii does not go with --raw");
-  if (!request.page.empty() && !request.html) return fail("--page goes only with --html");
-  if (request.html && (check || extract || preview || !request.viewer.empty())) {
-    return fail(
-        "--html packs a page: it does not go with --check, --extract, --preview or --viewer");
-  }
-  if (preview) {
-    if (!request.viewer.empty()) return fail("--viewer does not go with --preview");
-    if (request.output.empty()) return fail("no picture file given: add -o FILE.png");
-    out.action = PackArguments::Action::kPreview;
-    return true;
-  }
-  if (check || extract) {
-    const std::string mode = check ? "--check" : "--extract";
-    if (attrsGiven) return fail("--attrs does not go with " + mode);
-    if (!request.viewer.empty()) return fail("--viewer does not go with " + mode);
-  }
-  if (extract && !request.encoding.empty()) return fail("--encoding does not go with --extract");
-  if (extract && request.ascii) return fail("--ascii does not go with --extract");
-  if (!request.encoding.empty() && !EncodingKnown(request.encoding)) {
-    return fail(UnknownEncodingAdvice(request.encoding));
-  }
-  if (check) {
-    if (!request.output.empty()) return fail("--check writes no file: leave out -o");
-    request.mode = PackRequest::Mode::kCheck;
-  } else if (extract) {
-    request.mode = PackRequest::Mode::kExtract;
-  } else {
-    if (request.output.empty()) {
-      return fail("no output file given: add -o OUTPUT (-o - for standard output)");
-    }
-    request.mode = PackRequest::Mode::kPack;
-  }
-  return true;
+  return Finish(p, error);
 }

@@ -21,7 +21,7 @@ struct PackArguments {
 extern const char kPackUsage[];
 // What --help prints after the usage: each option, the source format, the
 // faults and the exit codes.
-extern const char kPackHelp[];
+std::string PackHelp();
 
 // Reads the arguments after the program name. False with a message that
 // names the argument at fault or the options that do not go together.

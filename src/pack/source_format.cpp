@@ -171,42 +171,83 @@ class Parser {
     if (c == '{') return Markup(i);
     uint32_t cp = 0;
     const size_t length = DecodeUtf8(s_, i, cp);
-    if (length == 0) {
-      char text[200];
-      std::snprintf(text, sizeof text,
-                    "invalid UTF-8 (byte %02Xh): name the file's encoding with --encoding "
-                    "(windows-1252, latin1, cp850, cp437, ...), or save it as UTF-8",
-                    static_cast<uint8_t>(c));
-      Fault(column_, text);
-      // One fault for the bad byte and the continuation bytes after it.
-      size_t next = i + 1;
-      while (next < s_.size() && next < i + 4 && (static_cast<uint8_t>(s_[next]) & 0xC0) == 0x80)
-        ++next;
-      return next;
-    }
+    if (length == 0) return InvalidUtf8(i);
+    if (RefusedCharacter(cp)) return i + length;
+    return Character(i, i + length, cp);
+  }
+
+  // A byte at s_[i] that starts no UTF-8 character; returns where reading
+  // goes on.
+  size_t InvalidUtf8(size_t i) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "invalid UTF-8 (byte %02Xh): name the file's encoding with --encoding "
+                  "(windows-1252, latin1, cp850, cp437, ...), or save it as UTF-8",
+                  static_cast<uint8_t>(s_[i]));
+    Fault(column_, text);
+    // One fault for the bad byte and the continuation bytes after it.
+    size_t next = i + 1;
+    while (next < s_.size() && next < i + 4 && (static_cast<uint8_t>(s_[next]) & 0xC0) == 0x80)
+      ++next;
+    return next;
+  }
+
+  // A control character, or a combining mark with no letter before it: a
+  // fault, true.
+  bool RefusedCharacter(uint32_t cp) {
     if (cp < 0x20 || cp == 0x7F) {
       Fault(column_, "control character " + CodePointName(cp) +
                          " cannot stand in the source; write its byte as {#" + std::to_string(cp) +
                          "}");
-      return i + length;
+      return true;
     }
     if (cp >= 0x80 && cp < 0xA0) {
       // What a file in windows-1252 gives when it was taken for latin1.
       Fault(column_, "control character " + CodePointName(cp) +
                          " has no code-page-437 byte; if the file is in windows-1252, read it "
                          "with --encoding windows-1252");
-      return i + length;
+      return true;
     }
     if (IsCombiningMark(cp)) {
       Fault(column_, "the combining mark " + CodePointName(cp) +
                          " follows no letter it could go on; write the accented letter itself");
-      return i + length;
+      return true;
     }
+    return false;
+  }
+
+  // The character cp at s_[i] (which ends at `end`) with the combining marks
+  // after it; returns where they end.
+  size_t Character(size_t i, size_t end, uint32_t cp) {
     // Composed as Unicode NFC would, as far as the result can be a glyph
     // of code page 437.
     cp = Canonical(cp);
-    size_t end = i + length;
     std::string marks;
+    end = TakeMarks(end, cp, marks);
+    const std::string shown(s_.substr(i, end - i));
+    if (!marks.empty()) {
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) + " with the combining mark" + marks +
+                         ") has no code-page-437 character; use a letter of code page 437 or "
+                         "{#N}");
+      return end;
+    }
+    const int byte = UnicodeToCp437(cp);
+    if (byte < 0) {
+      NoByteFor(cp, shown);
+    } else if (const RefusedGlyph* r = FindRefused(byte)) {
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
+                         ") cannot stand in the text: its byte " + std::to_string(byte) + " " +
+                         r->meaning + " and would not show; write " + r->instead + " instead");
+    } else {
+      Emit(static_cast<uint8_t>(byte));
+    }
+    return end;
+  }
+
+  // The combining marks from s_[end] on: the first composes with cp where
+  // it can; the names of those that do not go to `marks`. Returns where
+  // the marks end.
+  size_t TakeMarks(size_t end, uint32_t& cp, std::string& marks) {
     while (end < s_.size()) {
       uint32_t mark = 0;
       const size_t markLength = DecodeUtf8(s_, end, mark);
@@ -219,35 +260,23 @@ class Parser {
       }
       end += markLength;
     }
-    const std::string shown(s_.substr(i, end - i));
-    if (!marks.empty()) {
-      Fault(column_, "'" + shown + "' (" + CodePointName(cp) + " with the combining mark" + marks +
-                         ") has no code-page-437 character; use a letter of code page 437 or "
-                         "{#N}");
-      return end;
-    }
-    const int byte = UnicodeToCp437(cp);
-    if (byte < 0) {
-      if (const char* ascii = AsciiFor(cp)) {
-        if (options_.ascii) {
-          for (const char* a = ascii; *a != '\0'; ++a) Emit(static_cast<uint8_t>(*a));
-          return end;
-        }
-        Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
-                           ") has no code-page-437 byte; write " + AsciiQuoted(ascii) +
-                           " instead, or pack with --ascii to replace such characters");
-        return end;
-      }
+    return end;
+  }
+
+  // A character that code page 437 lacks: its ASCII with --ascii, else a
+  // fault.
+  void NoByteFor(uint32_t cp, const std::string& shown) {
+    const char* ascii = AsciiFor(cp);
+    if (ascii == nullptr) {
       Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
                          ") has no code-page-437 byte; use a character of code page 437 or {#N}");
-    } else if (const RefusedGlyph* r = FindRefused(byte)) {
-      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
-                         ") cannot stand in the text: its byte " + std::to_string(byte) + " " +
-                         r->meaning + " and would not show; write " + r->instead + " instead");
+    } else if (options_.ascii) {
+      for (const char* a = ascii; *a != '\0'; ++a) Emit(static_cast<uint8_t>(*a));
     } else {
-      Emit(static_cast<uint8_t>(byte));
+      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
+                         ") has no code-page-437 byte; write " + AsciiQuoted(ascii) +
+                         " instead, or pack with --ascii to replace such characters");
     }
-    return end;
   }
 
   static std::string AsciiQuoted(const char* ascii) {

@@ -6,6 +6,7 @@
 // not 8 x 16, has no Unicode table or lacks a glyph for any of the 256 bytes.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,45 @@ bool ParsePsf1(const std::vector<uint8_t>& b, Font& font, std::string& error) {
   return true;
 }
 
+// One glyph's entries of a PSF 2 Unicode table, from `at` up to and past its
+// FFh; characters after an FEh start sequences, which are left out.
+bool ReadPsf2Entries(const std::vector<uint8_t>& b, size_t& at, std::vector<uint32_t>& codes,
+                     std::string& error) {
+  bool inSequence = false;
+  for (;;) {
+    if (at >= b.size()) {
+      error = "its Unicode table ends early";
+      return false;
+    }
+    const uint8_t lead = b.at(at);
+    if (lead == 0xFF) {
+      ++at;
+      return true;
+    }
+    if (lead == 0xFE) {
+      inSequence = true;
+      ++at;
+      continue;
+    }
+    int extra = 3;
+    if (lead < 0x80) {
+      extra = 0;
+    } else if (lead < 0xE0) {
+      extra = 1;
+    } else if (lead < 0xF0) {
+      extra = 2;
+    }
+    if (at + 1 + extra > b.size()) {
+      error = "its Unicode table ends early";
+      return false;
+    }
+    uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) c = c << 6 | (b.at(at + k) & 0x3F);
+    at += 1 + extra;
+    if (!inSequence) codes.push_back(c);
+  }
+}
+
 // PSF 2: a 32-byte header; the table is UTF-8, FEh before each sequence and
 // FFh after each glyph's entries.
 bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
@@ -117,34 +157,21 @@ bool ParsePsf2(const std::vector<uint8_t>& b, Font& font, std::string& error) {
   font.glyphs.assign(b.begin() + headerSize, b.begin() + static_cast<long>(at));
   font.codes.resize(count);
   for (uint32_t g = 0; g < count; ++g) {
-    bool inSequence = false;
-    for (;;) {
-      if (at >= b.size()) {
-        error = "its Unicode table ends early";
-        return false;
-      }
-      const uint8_t lead = b.at(at);
-      if (lead == 0xFF) {
-        ++at;
-        break;
-      }
-      if (lead == 0xFE) {
-        inSequence = true;
-        ++at;
-        continue;
-      }
-      const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-      if (at + 1 + extra > b.size()) {
-        error = "its Unicode table ends early";
-        return false;
-      }
-      uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k) c = c << 6 | (b.at(at + k) & 0x3F);
-      at += 1 + extra;
-      if (!inSequence) font.codes[g].push_back(c);
-    }
+    if (!ReadPsf2Entries(b, at, font.codes[g], error)) return false;
   }
   return true;
+}
+
+// The font in the file at `path`, PSF 1 or 2 by its magic number.
+bool ReadFont(const std::string& path, Font& font, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(path, bytes, error)) return false;
+  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
+    return ParsePsf1(bytes, font, error);
+  }
+  if (bytes.size() >= 4 && Le32(bytes, 0) == 0x864AB572) return ParsePsf2(bytes, font, error);
+  error = "it is not a PSF console font";
+  return false;
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -153,49 +180,29 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_glyph_table FONT OUTPUT.cpp\n");
-    return 2;
-  }
-  const std::string path = argv[1], output = argv[2];
-  auto refuse = [&](const std::string& why) {
-    // A table left from an earlier font must not pass for this one.
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
-    std::fprintf(stderr, "make_glyph_table: font '%s': %s\n", path.c_str(), why.c_str());
-    return 1;
-  };
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!ReadAll(path, bytes, error)) return refuse(error);
-  Font font;
-  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
-    if (!ParsePsf1(bytes, font, error)) return refuse(error);
-  } else if (bytes.size() >= 4 && Le32(bytes, 0) == 0x864AB572) {
-    if (!ParsePsf2(bytes, font, error)) return refuse(error);
-  } else {
-    return refuse("it is not a PSF console font");
-  }
-
-  int glyphOf[256];
+// The first glyph that stands for ch's character, for each byte ch; false
+// with the bytes that none stands for.
+bool MapBytes(const Font& font, int (&glyphOf)[256], std::string& error) {
   std::string missing;
   int missingCount = 0;
   for (int ch = 0; ch < 256; ++ch) {
     glyphOf[ch] = -1;
     const uint32_t wanted = kCp437ToUnicode[ch];
-    for (int g = 0; g < font.glyphCount && glyphOf[ch] < 0; ++g)
-      for (uint32_t c : font.codes[g])
-        if (c == wanted) glyphOf[ch] = g;
+    for (int g = 0; g < font.glyphCount && glyphOf[ch] < 0; ++g) {
+      const std::vector<uint32_t>& codes = font.codes[g];
+      if (std::find(codes.begin(), codes.end(), wanted) != codes.end()) glyphOf[ch] = g;
+    }
     if (glyphOf[ch] < 0) {
       missing += (missingCount++ ? ", " : "") + Hex(ch, 2) + "h (U+" + Hex(wanted, 4) + ")";
     }
   }
-  if (missingCount > 0)
-    return refuse("no glyph for " + std::to_string(missingCount) + " of the 256 bytes: " + missing);
+  if (missingCount == 0) return true;
+  error = "no glyph for " + std::to_string(missingCount) + " of the 256 bytes: " + missing;
+  return false;
+}
 
+// The C++ of the glyph table.
+std::string TableSource(const std::string& path, const Font& font, const int (&glyphOf)[256]) {
   std::string text =
       "// Made by make_glyph_table from " + path +
       ": do not edit.\n#include \"pictures/glyph_table.h\"\n\n"
@@ -207,7 +214,11 @@ int main(int argc, char** argv) {
     text += "},  // " + Hex(ch, 2) + "h\n";
   }
   text += "};\n";
-  // Written beside and renamed, so that a failed run leaves no table behind.
+  return text;
+}
+
+// Written beside and renamed, so that a failed run leaves no table behind.
+int WriteTable(const std::string& output, const std::string& text) {
   const std::string temporary = output + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -229,4 +240,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_glyph_table FONT OUTPUT.cpp\n");
+    return 2;
+  }
+  const std::string path = argv[1], output = argv[2];
+  Font font;
+  int glyphOf[256];
+  std::string error;
+  if (!ReadFont(path, font, error) || !MapBytes(font, glyphOf, error)) {
+    // A table left from an earlier font must not pass for this one.
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    std::fprintf(stderr, "make_glyph_table: font '%s': %s\n", path.c_str(), error.c_str());
+    return 1;
+  }
+  return WriteTable(output, TableSource(path, font, glyphOf));
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "machine/digits.h"
 #include "machine/sim/key_script.h"
@@ -57,69 +58,110 @@ bool ParseHexByte(const std::string& text, uint8_t& value) {
   return true;
 }
 
-// Applies one option and its value.
-bool Apply(const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
-  auto bad = [&](const char* expected) {
-    error = "option " + name + " takes " + expected + ", not '" + value + "'";
-    return false;
-  };
-  if (name == "--doc" || name == "--exe") {
-    if (value.empty()) return bad("a file name");
-    (name == "--doc" ? o.docPath : o.exePath) = value;
-    if (!o.docPath.empty() && !o.exePath.empty()) {
-      error = "options --doc and --exe both name a document; give only one of them";
-      return false;
-    }
-    return true;
-  }
-  if (name == "--adapter") {
-    if (value == "vga") {
-      o.config.adapter = SimAdapter::Vga;
-    } else if (value == "cga") {
-      o.config.adapter = SimAdapter::Cga;
-    } else if (value == "mono") {
-      o.config.adapter = SimAdapter::Mono;
-    } else {
-      return bad("vga, cga or mono");
-    }
-    return true;
-  }
-  if (name == "--keys") {
-    std::string scriptError;
-    if (!ParseKeyScript(value, o.config.keys, scriptError)) {
-      error = "option --keys: " + scriptError;
-      return false;
-    }
-    return true;
-  }
-  if (name == "--printer-status") {
-    if (!ParseHexByte(value, o.config.printerStatus)) return bad("a hexadecimal byte 00..FF");
-    return true;
-  }
-  if (name == "--printer") {
-    if (value.empty()) return bad("a file name");
-    o.config.printerFile = value;
-    return true;
-  }
-  if (name == "--dump") {
-    if (value == "text") {
-      o.config.dumpFormat = DumpFormat::Text;
-    } else if (value == "attr") {
-      o.config.dumpFormat = DumpFormat::Attr;
-    } else if (value == "cells") {
-      o.config.dumpFormat = DumpFormat::Cells;
-    } else {
-      return bad("text, attr or cells");
-    }
-    return true;
-  }
-  if (name == "--png" || name == "--png-dir") {
-    if (value.empty()) return bad(name == "--png" ? "a file name" : "a folder name");
-    (name == "--png" ? o.pngPath : o.pngDir) = value;
-    return true;
-  }
-  error = "unknown option '" + name + "'";
+bool Refuse(const std::string& name, const std::string& value, const char* expected,
+            std::string& error) {
+  error = "option " + name + " takes " + expected + ", not '" + value + "'";
   return false;
+}
+
+// A file or folder name, which may not be empty.
+bool SetName(std::string& field, const char* what, const std::string& name,
+             const std::string& value, std::string& error) {
+  if (value.empty()) return Refuse(name, value, what, error);
+  field = value;
+  return true;
+}
+
+// One of a few words, each standing for a value.
+template <typename Value, size_t N>
+bool SetChoice(Value& field, const std::pair<const char*, Value> (&choices)[N],
+               const char* expected, const std::string& name, const std::string& value,
+               std::string& error) {
+  for (const auto& [word, meaning] : choices) {
+    if (value == word) {
+      field = meaning;
+      return true;
+    }
+  }
+  return Refuse(name, value, expected, error);
+}
+
+bool SetDocument(std::string& field, const std::string& name, const std::string& value,
+                 SimOptions& o, std::string& error) {
+  if (!SetName(field, "a file name", name, value, error)) return false;
+  if (!o.docPath.empty() && !o.exePath.empty()) {
+    error = "options --doc and --exe both name a document; give only one of them";
+    return false;
+  }
+  return true;
+}
+
+constexpr std::pair<const char*, SimAdapter> kAdapters[] = {
+    {"vga", SimAdapter::Vga}, {"cga", SimAdapter::Cga}, {"mono", SimAdapter::Mono}};
+constexpr std::pair<const char*, DumpFormat> kDumpFormats[] = {
+    {"text", DumpFormat::Text}, {"attr", DumpFormat::Attr}, {"cells", DumpFormat::Cells}};
+
+// The options that take a value, and what each does with it.
+struct ValueOption {
+  const char* name;
+  bool (*apply)(const std::string& name, const std::string& value, SimOptions& o,
+                std::string& error);
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--doc", [](const std::string& name, const std::string& value, SimOptions& o,
+                 std::string& error) { return SetDocument(o.docPath, name, value, o, error); }},
+    {"--exe", [](const std::string& name, const std::string& value, SimOptions& o,
+                 std::string& error) { return SetDocument(o.exePath, name, value, o, error); }},
+    {"--adapter",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       return SetChoice(o.config.adapter, kAdapters, "vga, cga or mono", name, value, error);
+     }},
+    {"--keys",
+     [](const std::string&, const std::string& value, SimOptions& o, std::string& error) {
+       std::string scriptError;
+       if (ParseKeyScript(value, o.config.keys, scriptError)) return true;
+       error = "option --keys: " + scriptError;
+       return false;
+     }},
+    {"--printer-status",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       if (ParseHexByte(value, o.config.printerStatus)) return true;
+       return Refuse(name, value, "a hexadecimal byte 00..FF", error);
+     }},
+    {"--printer",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       return SetName(o.config.printerFile, "a file name", name, value, error);
+     }},
+    {"--dump",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       return SetChoice(o.config.dumpFormat, kDumpFormats, "text, attr or cells", name, value,
+                        error);
+     }},
+    {"--png",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       return SetName(o.pngPath, "a file name", name, value, error);
+     }},
+    {"--png-dir",
+     [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
+       return SetName(o.pngDir, "a folder name", name, value, error);
+     }},
+};
+
+const ValueOption* FindValueOption(const std::string& name) {
+  for (const ValueOption& option : kValueOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// The viewer's command tail: its words joined by single spaces.
+std::string CommandTail(const std::vector<std::string>& words, size_t from) {
+  std::string tail;
+  for (size_t w = from; w < words.size(); ++w) {
+    if (!tail.empty()) tail += ' ';
+    tail += words[w];
+  }
+  return tail;
 }
 
 }  // namespace
@@ -129,13 +171,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      // The viewer's command tail: its words joined by single spaces.
-      std::string tail;
-      for (size_t w = i + 1; w < args.size(); ++w) {
-        if (!tail.empty()) tail += ' ';
-        tail += args[w];
-      }
-      options.config.commandTail = tail;
+      options.config.commandTail = CommandTail(args, i + 1);
       return true;
     }
     if (arg == "--help" || arg == "-h") {
@@ -150,28 +186,24 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
       error = "unexpected argument '" + arg + "'; the viewer's own words go after --";
       return false;
     }
-    std::string name = arg, value;
-    size_t equals = arg.find('=');
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    } else {
-      static const char* const kWithValue[] = {
-          "--doc",     "--exe",  "--adapter", "--keys",   "--printer-status",
-          "--printer", "--dump", "--png",     "--png-dir"};
-      bool known = false;
-      for (const char* k : kWithValue) known = known || arg == k;
-      if (!known) {
-        error = "unknown option '" + arg + "'";
-        return false;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      value = args[++i];
+    // --name=value, or --name and the next argument.
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const ValueOption* option = FindValueOption(name);
+    if (option == nullptr) {
+      error = "unknown option '" + name + "'";
+      return false;
     }
-    if (!Apply(name, value, options, error)) return false;
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      error = "option " + arg + " needs a value";
+      return false;
+    }
+    if (!option->apply(name, value, options, error)) return false;
   }
   return true;
 }

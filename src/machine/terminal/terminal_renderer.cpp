@@ -1,6 +1,7 @@
 #include "machine/terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "machine/cp437.h"
@@ -305,26 +306,34 @@ void TerminalRenderer::SetRegion(int top, int bottom) {
   cursorKnown_ = false;  // setting the region homes the cursor
 }
 
-void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
-  if (scrollCount_ == 0) return;
-  // The rows a scroll brings in are blank in the background of the look in
-  // force (on a wider terminal, across the surround too, which must keep
-  // the terminal's own background). The look of the first freed row's
-  // first cell, when an erase shows it, saves writing the blanks.
-  auto fits = [this](const CellLook& look) {
-    return EraseShows(look) && (fullWidth_ || look.bg < 0);
-  };
+bool TerminalRenderer::BlanksScrollIn(const CellLook& look) const {
+  // On a wider terminal the blanks reach across the surround too, which
+  // must keep the terminal's own background.
+  return EraseShows(look) && (fullWidth_ || look.bg < 0);
+}
+
+void TerminalRenderer::ChooseScrollLook(const ScreenImage& image) {
+  // The look of the first freed row's first cell, when the blanks a scroll
+  // brings in show it, saves writing them; else the look in force, when they
+  // show that, or else the terminal's own.
   for (int i = 0; i < kScreenCols * kScreenRows; i += kScreenCols) {
     if (shown_[i] != kFreed) continue;
     CellLook look = Look(image.cells[i * 2 + 1], i / kScreenCols);
-    if (fits(look)) {
+    if (BlanksScrollIn(look)) {
       SetLook(look);
-    } else if (!(lookKnown_ && fits(look_))) {
+    } else if (!(lookKnown_ && BlanksScrollIn(look_))) {
       SetLook(CellLook{});
     }
-    break;
+    return;
   }
-  bool blank = lookKnown_ && fits(look_);
+}
+
+void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
+  if (scrollCount_ == 0) return;
+  // The rows a scroll brings in are blank in the background of the look in
+  // force.
+  ChooseScrollLook(image);
+  bool blank = lookKnown_ && BlanksScrollIn(look_);
   for (int i = 0; i < scrollCount_; ++i) {
     const Scroll& s = scrolls_[i];
     SetRegion(s.top, s.bottom);
@@ -394,66 +403,79 @@ int TerminalRenderer::BlankTail(const ScreenImage& image, int row) const {
   return tail;
 }
 
+void TerminalRenderer::EraseToEnd(int col, int row, const CellLook& look) {
+  MoveTo(col, row);
+  SetLook(look);
+  frame_ += seq::kEraseToEnd;
+  for (int c = col; c < kScreenCols; ++c) shown_[row * kScreenCols + c] = ErasedIn(look);
+}
+
+void TerminalRenderer::RestoreSavedIfShorter(int col, int row, const CellLook& look) {
+  if (!(savedKnown_ && savedRow_ == row && savedLook_ == look)) return;
+  std::string sgr;
+  if (!(lookKnown_ && look_ == look)) AppendSgr(sgr, lookKnown_, look_, look, depth_);
+  size_t direct = MoveSequence(col, row).size() + sgr.size();
+  // The restore is two bytes, ESC 8.
+  if (2 + MoveSequenceFrom(savedCol_, savedRow_, col, row).size() >= direct) return;
+  frame_ += seq::kRestoreCursor;
+  cursorKnown_ = true;
+  cursorCol_ = savedCol_;
+  cursorRow_ = savedRow_;
+  look_ = savedLook_;
+  lookKnown_ = true;
+}
+
+size_t TerminalRenderer::RewriteBytes(const ScreenImage& image, int row, int start, int col,
+                                      const CellLook& look) const {
+  size_t reach = start == 0 ? MoveSequence(0, row).size() : 0;
+  size_t best = SIZE_MAX;
+  for (const CellLook* as : {&look_, &look}) {
+    if (as == &look_ && !lookKnown_) continue;
+    int cost = RewriteCost(image, row, start, col, *as);
+    if (cost >= 0) best = std::min(best, reach + static_cast<size_t>(cost));
+  }
+  return best;
+}
+
+void TerminalRenderer::ReachCell(const ScreenImage& image, int row, int col, const CellLook& look) {
+  // From the cursor on this row, a rewrite as long as the move is taken;
+  // from the row's start it must be shorter.
+  size_t best = MoveSequence(col, row).size();
+  int from = -1;
+  const int starts[2] = {cursorKnown_ && cursorRow_ == row && cursorCol_ < col ? cursorCol_ : -1,
+                         col < kRewriteFromStartWithin ? 0 : -1};
+  for (int start : starts) {
+    if (start < 0) continue;
+    size_t bytes = RewriteBytes(image, row, start, col, look);
+    if (bytes != SIZE_MAX && bytes < best + (start == 0 ? 0 : 1)) {
+      best = bytes;
+      from = start;
+    }
+  }
+  if (from >= 0) {
+    MoveTo(from, row);
+    WriteCells(image, row, from, col);
+  } else {
+    MoveTo(col, row);
+  }
+}
+
 void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
-  uint32_t* shown = shown_ + row * kScreenCols;
+  const uint32_t* shown = shown_ + row * kScreenCols;
   int tail = BlankTail(image, row);
   for (int col = 0; col < kScreenCols; ++col) {
     const uint8_t* cell = cells + col * 2;
     if (Shows(shown[col], cell, row)) continue;
     CellLook look = Look(cell[1], row);
     if (col >= tail && kScreenCols - col > kEraseToEndBytes) {
-      MoveTo(col, row);
-      SetLook(look);
-      frame_ += seq::kEraseToEnd;
-      for (int c = col; c < kScreenCols; ++c) shown[c] = ErasedIn(look);
+      EraseToEnd(col, row, look);
       return;
     }
     // The cursor is on the cell already: the usual case within a run.
-    if (cursorKnown_ && cursorRow_ == row && cursorCol_ == col) {
-      WriteCells(image, row, col, col + 1);
-      continue;
-    }
-    // Back to the saved cursor, when it stands on this row in this cell's
-    // look and that is shorter than a move and a switch of look.
-    if (savedKnown_ && savedRow_ == row && savedLook_ == look) {
-      std::string sgr;
-      if (!(lookKnown_ && look_ == look)) AppendSgr(sgr, lookKnown_, look_, look, depth_);
-      size_t direct = MoveSequence(col, row).size() + sgr.size();
-      if (2 + MoveSequenceFrom(savedCol_, savedRow_, col, row).size() < direct) {
-        frame_ += seq::kRestoreCursor;
-        cursorKnown_ = true;
-        cursorCol_ = savedCol_;
-        cursorRow_ = savedRow_;
-        look_ = savedLook_;
-        lookKnown_ = true;
-      }
-    }
-    // Reaching the cell: a cursor move, or writing again the equal cells
-    // before it (from the cursor on this row, or from the row's start) when
-    // that takes fewer bytes. Those cells must share a look: the one in force,
-    // or the cell's own, which is switched to before them instead of after.
-    size_t best = MoveSequence(col, row).size();
-    int from = -1;
-    const int starts[2] = {cursorKnown_ && cursorRow_ == row && cursorCol_ < col ? cursorCol_ : -1,
-                           col < kRewriteFromStartWithin ? 0 : -1};
-    for (int start : starts) {
-      if (start < 0) continue;
-      size_t reach = start == 0 ? MoveSequence(0, row).size() : 0;
-      for (const CellLook* as : {&look_, &look}) {
-        if (as == &look_ && !lookKnown_) continue;
-        int cost = RewriteCost(image, row, start, col, *as);
-        if (cost >= 0 && reach + static_cast<size_t>(cost) < best + (start == 0 ? 0 : 1)) {
-          best = reach + static_cast<size_t>(cost);
-          from = start;
-        }
-      }
-    }
-    if (from >= 0) {
-      MoveTo(from, row);
-      WriteCells(image, row, from, col);
-    } else {
-      MoveTo(col, row);
+    if (!(cursorKnown_ && cursorRow_ == row && cursorCol_ == col)) {
+      RestoreSavedIfShorter(col, row, look);
+      ReachCell(image, row, col, look);
     }
     WriteCells(image, row, col, col + 1);
   }
@@ -520,73 +542,79 @@ void TerminalRenderer::ForgetBlinkingCells() {
   }
 }
 
-void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
-  if (scrollCount_ != 0 || !fullWidth_) return;
-  // What a row costs to send, roughly: the bytes of its glyphs up to its
-  // last non-blank cell. Blank rows cost nothing and are left out.
-  int cost[kScreenRows], first[kScreenRows];
-  bool same[kScreenRows] = {};
+int TerminalRenderer::MarkSameRows(const ScreenImage& image, RowFacts& facts) const {
   int changed = 0;
-  for (int row = firstRow_; row < kScreenRows; ++row) {
-    same[row] = FirstDifference(image, row) < 0;
-    changed += !same[row];
-  }
-  // Only a frame that changes most rows can be a moved page.
-  if (changed < kScreenRows / 2) return;
   for (int row = 0; row < kScreenRows; ++row) {
-    cost[row] = 0;
-    first[row] = 0;
+    facts.same[row] = row >= firstRow_ && FirstDifference(image, row) < 0;
+    changed += row >= firstRow_ && !facts.same[row];
+  }
+  return changed;
+}
+
+void TerminalRenderer::WeighRows(const ScreenImage& image, RowFacts& facts) const {
+  for (int row = 0; row < kScreenRows; ++row) {
+    facts.cost[row] = 0;
+    facts.first[row] = 0;
     if (row < firstRow_) continue;
     const uint8_t* cells = image.cells + row * kScreenCols * 2;
     int bytes = 0;
     for (int col = 0; col < kScreenCols; ++col) {
       char utf8[4];
       bytes += Cp437ToUtf8(cells[col * 2], utf8);
-      if (!IsBlankGlyph(cells[col * 2])) {
-        if (cost[row] == 0) first[row] = col;
-        cost[row] = bytes;
-      }
+      if (IsBlankGlyph(cells[col * 2])) continue;
+      if (facts.cost[row] == 0) facts.first[row] = col;
+      facts.cost[row] = bytes;
     }
   }
-  // Whether screen row `row` is what the terminal shows on row `from`; most
-  // rows differ already in their first non-blank cell.
-  auto shows = [&](int row, int from) {
-    const uint8_t* cells = image.cells + row * kScreenCols * 2;
-    const uint32_t* shown = shown_ + from * kScreenCols;
-    if (shown[first[row]] != CellWord(cells + first[row] * 2)) return false;
-    for (int col = 0; col < kScreenCols; ++col) {
-      if (!Shows(shown[col], cells + col * 2, row)) return false;
-    }
-    return true;
-  };
-  int bestGain = 0, bestTop = 0, bestBottom = 0, bestRows = 0;
-  bool bestUp = true;
-  for (int up = 1; up >= 0; --up) {
-    for (int k = 1; k < kScreenRows - 1; ++k) {
-      int top = kScreenRows, bottom = -1, kept = 0;
-      for (int row = firstRow_; row + k < kScreenRows; ++row) {
-        // Moving up, row gets what row + k shows; moving down, row + k gets
-        // what row shows.
-        int to = up ? row : row + k, from = up ? row + k : row;
-        if (cost[to] == 0 || same[to] || !shows(to, from)) continue;
-        kept += cost[to];
-        top = std::min(top, row);
-        bottom = std::max(bottom, row + k);
-      }
-      if (bottom < 0) continue;
-      int lost = 0;
-      for (int row = top; row <= bottom; ++row) lost += same[row] ? cost[row] : 0;
-      int gain = kept - lost - (up ? k : 2 * k) - kMovedPageOverhead;
-      if (gain > bestGain) {
-        bestGain = gain;
-        bestTop = top;
-        bestBottom = bottom;
-        bestRows = k;
-        bestUp = up == 1;
-      }
+}
+
+bool TerminalRenderer::ShowsRowAt(const ScreenImage& image, const RowFacts& facts, int row,
+                                  int from) const {
+  const uint8_t* cells = image.cells + row * kScreenCols * 2;
+  const uint32_t* shown = shown_ + from * kScreenCols;
+  // Most rows differ already in their first non-blank cell.
+  const int first = facts.first[row];
+  if (shown[first] != CellWord(cells + first * 2)) return false;
+  for (int col = 0; col < kScreenCols; ++col) {
+    if (!Shows(shown[col], cells + col * 2, row)) return false;
+  }
+  return true;
+}
+
+TerminalRenderer::PageMove TerminalRenderer::WeighMove(const ScreenImage& image,
+                                                       const RowFacts& facts, int rows,
+                                                       bool up) const {
+  int top = kScreenRows, bottom = -1, kept = 0;
+  for (int row = firstRow_; row + rows < kScreenRows; ++row) {
+    // Moving up, row gets what row + rows shows; moving down, row + rows
+    // gets what row shows.
+    int to = up ? row : row + rows, from = up ? row + rows : row;
+    if (facts.cost[to] == 0 || facts.same[to] || !ShowsRowAt(image, facts, to, from)) continue;
+    kept += facts.cost[to];
+    top = std::min(top, row);
+    bottom = std::max(bottom, row + rows);
+  }
+  if (bottom < 0) return PageMove{};
+  // The rows between that were right already are sent again.
+  int lost = 0;
+  for (int row = top; row <= bottom; ++row) lost += facts.same[row] ? facts.cost[row] : 0;
+  return PageMove{kept - lost - (up ? rows : 2 * rows) - kMovedPageOverhead, top, bottom, rows, up};
+}
+
+void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
+  if (scrollCount_ != 0 || !fullWidth_) return;
+  RowFacts facts;
+  // Only a frame that changes most rows can be a moved page.
+  if (MarkSameRows(image, facts) < kScreenRows / 2) return;
+  WeighRows(image, facts);
+  PageMove best;
+  for (bool up : {true, false}) {
+    for (int rows = 1; rows < kScreenRows - 1; ++rows) {
+      PageMove move = WeighMove(image, facts, rows, up);
+      if (move.gain > best.gain) best = move;
     }
   }
-  for (int i = 0; i < bestRows; ++i) ScrollRows(bestTop, bestBottom, bestUp);
+  for (int i = 0; i < best.rows; ++i) ScrollRows(best.top, best.bottom, best.up);
 }
 
 void TerminalRenderer::DrawRows(const ScreenImage& image) {

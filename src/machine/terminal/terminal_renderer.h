@@ -114,8 +114,50 @@ class TerminalRenderer {
   void SetLook(const CellLook& look);
   void ForgetCells(uint32_t as);
 
+  // --- Finding a moved page.
+  // What a row weighs: whether the terminal shows it right already, what it
+  // costs to send, roughly (the bytes of its glyphs up to its last
+  // non-blank cell; 0 for a blank row, which is left out), and its first
+  // non-blank column.
+  struct RowFacts {
+    bool same[kScreenRows];
+    int cost[kScreenRows];
+    int first[kScreenRows];
+  };
+  // A move of the rows top..bottom by `rows`, and the bytes it saves.
+  struct PageMove {
+    int gain = 0;
+    int top = 0, bottom = 0, rows = 0;
+    bool up = true;
+  };
+  // Fills facts.same; returns how many shown rows differ.
+  int MarkSameRows(const ScreenImage& image, RowFacts& facts) const;
+  // Fills facts.cost and facts.first.
+  void WeighRows(const ScreenImage& image, RowFacts& facts) const;
+  // Whether screen row `row` is what the terminal shows on row `from`.
+  bool ShowsRowAt(const ScreenImage& image, const RowFacts& facts, int row, int from) const;
+  // The rows that moving the page by `rows` brings back and what that
+  // saves; a gain of 0 when it brings back none.
+  PageMove WeighMove(const ScreenImage& image, const RowFacts& facts, int rows, bool up) const;
+
   // --- Drawing a row.
   void DrawRow(const ScreenImage& image, int row);
+  // Erases from col to the row's end in `look`.
+  void EraseToEnd(int col, int row, const CellLook& look);
+  // Back to the saved cursor, when it stands on this row in this cell's
+  // look and that is shorter than a move and a switch of look.
+  void RestoreSavedIfShorter(int col, int row, const CellLook& look);
+  // Takes the cursor to cell col: a cursor move, or writing again the equal
+  // cells before it (from the cursor on this row, or from the row's start)
+  // when that takes fewer bytes. Those cells must share a look: the one in
+  // force, or the cell's own, which is switched to before them instead of
+  // after.
+  void ReachCell(const ScreenImage& image, int row, int col, const CellLook& look);
+  // The bytes of reaching col by writing again the cells from `start` (with
+  // the move to the row's start when start is 0), in the cheaper of the two
+  // looks; SIZE_MAX when neither can.
+  size_t RewriteBytes(const ScreenImage& image, int row, int start, int col,
+                      const CellLook& look) const;
   // Writes cells col..end-1 of the row as glyphs in the current look.
   void WriteCells(const ScreenImage& image, int row, int col, int end);
   // The bytes of those cells, or -1 when one of them has a look other than
@@ -135,6 +177,10 @@ class TerminalRenderer {
   void AppendCursorTo(std::string& out, int col, int row) const;
   void SetRegion(int top, int bottom);
   void EmitScrolls(const ScreenImage& image);
+  // Whether the blanks that a scroll brings in show as a cell in `look`.
+  bool BlanksScrollIn(const CellLook& look) const;
+  // Sets the look the scrolls go out in.
+  void ChooseScrollLook(const ScreenImage& image);
 
   ColourDepth depth_;
   bool backColourErase_;
