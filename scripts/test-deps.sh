@@ -3,6 +3,7 @@
 # real-terminal tests, file for the check of static and stripped issues,
 # clang for the sanitizer build, GoogleTest and Google Benchmark,
 # console-data's font for the screen pictures and pngcheck to check them,
+# libvterm for the check of how the reader leaves a terminal built on it,
 # emscripten and chromium for the web edition and its tests in a browser.
 # Needs root (as CI runs) when something is missing.
 set -eu
@@ -15,6 +16,7 @@ command -v clang++ >/dev/null || missing+=(clang libclang-rt-dev)
 [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -e /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
 command -v pngcheck >/dev/null || missing+=(pngcheck)
+[ -e /usr/include/vterm.h ] || missing+=(libvterm-dev)
 # The web edition: emscripten builds it, headless chromium runs its tests;
 # their recommended packages are not needed.
 web=()
