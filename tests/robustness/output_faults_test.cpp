@@ -1,6 +1,6 @@
 // Saving and printing when the world fails underneath: a disk that fills
 // up, a folder that takes no files, a name that is a FIFO, a printer that
-// takes nothing. The program must tell the reader where its rules say so,
+// takes nothing. The program must tell the reader,
 // keep what reached the disk, close the channel, and go on taking keys;
 // it must never hang.
 #include <fcntl.h>
@@ -253,12 +253,15 @@ INSTANTIATE_TEST_SUITE_P(Readers, FifoName,
 TEST_F(OutputFault, PrinterThatFailsEveryWrite) {
   SimConfig config;
   config.printerWritesFail = true;
-  // P, printer, the page length offered, no pause: the whole body goes to a
-  // printer that takes none of it, and nobody is told (the bytes are lost).
+  // P, printer, the page length offered, no pause: the first write fails
+  // (the page length, reported at the first byte of the body), and the run
+  // ends there with the bell and the message of a printer that is not
+  // ready, once, instead of sending the rest into the void.
   SimRun run = Save({Plain('p'), Plain('p'), Named("Enter"), Plain('n')}, config);
   EXPECT_TRUE(run->Printed().empty());
-  EXPECT_EQ(run->Bells(), 0);
-  EXPECT_TRUE(run->Delays().empty()) << *run.output;
+  EXPECT_EQ(run->Bells(), 1);
+  EXPECT_EQ(run->Delays(), std::vector<uint16_t>{2000}) << *run.output;
+  EXPECT_TRUE(Showed(run, "   PRINTER NOT READY   ")) << *run.output;
   ExpectGoesOn(run);
 }
 
