@@ -77,7 +77,9 @@ bool StartFile() {
   ShowHelpBar();
   AssignFile(OutputChannel, name);
   OpenExisting(OutputChannel);
-  // A name that cannot be opened for any reason counts as no file.
+  // Any entry of that name but a folder is a file that exists, readable or
+  // not; a name whose test fails (no entry, a folder, a folder on the way
+  // that may not be searched) counts as no file.
   if (IOResultCode() == 0) {
     CloseChannel();
     if (!AskYesNo(Str("File already exists.  Overwrite"))) return false;
