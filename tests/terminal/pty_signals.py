@@ -160,9 +160,9 @@ def run_case(viewer, work, name, situation):
         return f"exit {code}"
     if code == -sig:
         return f"ended by SIG{name}"
-    sanitizer = re.search(rb"(\w+Sanitizer):? ?(DEADLYSIGNAL|[A-Z]+)", out)
+    sanitizer = re.search(rb"(Address|UndefinedBehavior|Memory|Thread)Sanitizer", out)
     if sanitizer and code > 0:
-        return f"{sanitizer.group(1).decode()} reported it (exit {code})"
+        return f"{sanitizer.group(0).decode()} reported it (exit {code})"
     raise Failure(f"status {code}: not ended by SIG{name}, and no sanitizer's report")
 
 
