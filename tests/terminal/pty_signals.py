@@ -196,19 +196,21 @@ def file_size_limit(viewer, work):
 def main(viewer, work):
     os.mkfifo(os.path.join(work, "printer"))
     os.mkfifo(os.path.join(work, "slow"))
+    # PTY_SIGNALS_ONLY=idle|printing|saving runs one column of the table.
+    only = os.environ.get("PTY_SIGNALS_ONLY")
+    where = ""
     try:
-        only = os.environ.get("PTY_SIGNALS_ONLY")
         for situation_name, situation in SITUATIONS:
             if only and only != situation_name:
                 continue
             for name in END_SIGNALS + FAULTS:
+                where = f"SIG{name} while {situation_name}: "
                 result = run_case(viewer, work, name, situation)
-                print(f"ok: SIG{name} while {situation_name}: terminal restored, {result}",
-                      flush=True)
+                print(f"ok: {where}terminal restored, {result}", flush=True)
+        where = ""
         print(f"ok: a save under ulimit -f 4 says Out of disk space: "
               f"{file_size_limit(viewer, work)}")
     except Failure as failure:
-        where = f"SIG{name} while {situation_name}: " if "name" in locals() else ""
         print(f"FAIL: {where}{failure}")
         sys.exit(1)
 
