@@ -57,12 +57,11 @@ bool IsPrinterName(const char* name) {
 int OpenDiskFile(const char* name, bool forWriting, int& fd) {
   if (name[0] == '\0') return kIoFileNotFound;
   if (!forWriting) return OpenToTest(name, fd);
-  int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
   // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end
-  // (for writing with nobody to read it, the open fails); its writes then
-  // wait a bounded time in WriteDiskFile. A regular file does not notice.
-  int f = open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (f < 0) return CodeFor(errno, forWriting);
+  // (with nobody to read it, the open fails); its writes then wait a
+  // bounded time in WriteDiskFile. A regular file does not notice.
+  int f = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (f < 0) return CodeFor(errno, true);
   // Only regular files, FIFOs and character devices are files here; a
   // folder is not.
   struct stat st;
