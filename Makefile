@@ -23,7 +23,8 @@ all:
 # build/zine80-demo.html. Plain `make` builds it too when em++ is installed.
 web:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target web-page zine80.html-page zine80-demo.html-page
+	cmake --build $(BUILD) -j $(JOBS) --target web-page zine80.html-page zine80-demo.html-page \
+	  zine80-studio.html-page
 
 run: all
 	./$(BUILD)/zine80

@@ -5,7 +5,7 @@
 #
 # The layers, from the bottom: machine (the PC and its front ends), console
 # (the console services), viewer (viewer, search, output), pack (the
-# builder, native only). Each is a library that links only the layer below
+# builder; in the web tree, the studio's). Each is a library that links only the layer below
 # it, and each sees only its own headers and those below: its include folder
 # in the build tree links to its own source folders alone, so that a file
 # that includes a higher layer's header does not build (tests/layers checks
@@ -37,6 +37,22 @@ file(GLOB VIEWER_SOURCES CONFIGURE_DEPENDS ${ZINE80_ROOT}/src/viewer/*.cpp
 add_library(zine80_viewer STATIC ${VIEWER_SOURCES})
 zine80_layer(zine80_viewer viewer search output)
 target_link_libraries(zine80_viewer PUBLIC zine80_console)
+
+# The issue builder's library: source format, packing, extraction. zlib's
+# crc32 for the web page's checksums, linked by name, as for the PNG
+# encoder, so that -static takes libz.a; the web tree has no zlib and takes
+# the same function from web/zlib.
+file(GLOB PACK_SOURCES CONFIGURE_DEPENDS ${ZINE80_ROOT}/src/pack/*.cpp)
+add_library(zine80_pack STATIC ${PACK_SOURCES})
+zine80_layer(zine80_pack pack)
+target_link_libraries(zine80_pack PUBLIC zine80_viewer)
+if(EMSCRIPTEN)
+  add_library(zine80_zlib_crc32 STATIC ${ZINE80_ROOT}/web/zlib/crc32.cpp)
+  target_include_directories(zine80_zlib_crc32 PUBLIC ${ZINE80_ROOT}/web/zlib)
+  target_link_libraries(zine80_pack PUBLIC zine80_zlib_crc32)
+else()
+  target_link_libraries(zine80_pack PUBLIC z)
+endif()
 
 # The viewer's core as a whole: what a front end's program links.
 add_library(zine80_core INTERFACE)

@@ -43,7 +43,8 @@ else()
     BUILD_COMMAND ${zine80_web_build}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZINE80_WEB_TREE}/zine80-page.html ${ZINE80_PAGE}
     BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${ZINE80_PAGE}
+    BUILD_BYPRODUCTS ${ZINE80_PAGE} ${ZINE80_WEB_TREE}/zine80-studio-builder.js
+      ${ZINE80_WEB_TREE}/zine80-studio-builder.wasm
     INSTALL_COMMAND ""
     DEPENDS zine80_pictures)
   add_custom_target(web-page ALL)
@@ -61,7 +62,26 @@ else()
   endfunction()
   zine80_pack_page(zine80.html ${ZINE80_ISSUE_SOURCE})
   zine80_pack_page(zine80-demo.html ${ZINE80_DEMO_SOURCE})
-  install(FILES ${ZINE80_PAGE} DESTINATION share/zine80)
+  # The studio: the builder of the web tree with the page and the Linux
+  # reader that it copies, in one page, build/zine80-studio.html.
+  set(ZINE80_STUDIO ${CMAKE_BINARY_DIR}/zine80-studio.html)
+  set(zine80_studio_app ${CMAKE_SOURCE_DIR}/apps/zine80-studio)
+  add_custom_command(OUTPUT ${ZINE80_STUDIO}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/web/make_studio.py
+      --js ${ZINE80_WEB_TREE}/zine80-studio-builder.js --wasm ${ZINE80_WEB_TREE}/zine80-studio-builder.wasm
+      --edition ${ZINE80_PAGE} --reader $<TARGET_FILE:zine80-viewer>
+      --page ${zine80_studio_app}/studio.html --script ${zine80_studio_app}/studio.js
+      --help-text ${CMAKE_SOURCE_DIR}/docs/source-format.md --template ${zine80_studio_app}/new-issue.txt
+      -o ${ZINE80_STUDIO}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web/make_studio.py ${ZINE80_WEB_TREE}/zine80-studio-builder.js
+      ${ZINE80_WEB_TREE}/zine80-studio-builder.wasm ${ZINE80_PAGE} zine80-viewer
+      ${zine80_studio_app}/studio.html ${zine80_studio_app}/studio.js
+      ${CMAKE_SOURCE_DIR}/docs/source-format.md ${zine80_studio_app}/new-issue.txt
+    COMMENT "Making the studio zine80-studio.html"
+    VERBATIM)
+  add_custom_target(zine80-studio.html-page ALL DEPENDS ${ZINE80_STUDIO})
+  add_dependencies(zine80-studio.html-page web-page)
+  install(FILES ${ZINE80_PAGE} ${ZINE80_STUDIO} DESTINATION share/zine80)
 endif()
 
 # The page in headless chromium against the simulated PC (tests/web).

@@ -1,0 +1,552 @@
+// The studio: an editor for an issue's source beside the issue as the
+// reader shows it. Everything the builder says or makes comes from the
+// builder itself (zine80-pack's library in WebAssembly, apps/zine80-studio/
+// main.cpp): this script hands it files and command lines, as a shell
+// would, and shows what it wrote. The live screen is the web edition page
+// that the builder packs, in a frame.
+'use strict';
+(() => {
+  const kPause = 150;  // ms of no typing before the issue is built again
+  const kReaderPath = '/.zine80-viewer';
+  const kPagePath = '/.zine80-page.html';
+  const kNewName = 'issue.txt';
+  const kStore = 'zine80-studio:';  // localStorage keys: works (the names), current, work:NAME
+  const byId = (id) => document.getElementById(id);
+  const source = byId('source'), position = byId('position'), works = byId('works');
+  const frame = byId('screen'), screenBox = byId('screen-box'), stale = byId('stale');
+  const headerLine = byId('header-line'), diagnostics = byId('diagnostics'), facts = byId('facts');
+  const encoding = byId('encoding'), ascii = byId('ascii'), scheme = byId('scheme');
+  const utf8 = new TextEncoder();
+  const text = new TextDecoder();
+
+  let builder = null;
+  let work = kNewName;     // the name of the work in the editor
+  let timer = 0;
+  let built = null;        // the last check: {name, source, ok}
+  let shownPage = null;    // the bytes of the edition page in the frame
+  let frameUrl = null;
+  let buildStart = 0;
+  const figures = [];      // per build: ms to check and pack, ms to the first screen
+
+  // --- The builder ---------------------------------------------------------
+
+  async function unpack(id) {
+    const base64 = byId(id).textContent;
+    const binary = atob(base64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // A copy of `value` in the builder's memory, NUL-terminated; to be freed.
+  function cString(value) {
+    const bytes = utf8.encode(value);
+    const at = builder._malloc(bytes.length + 1);
+    builder.HEAPU8.set(bytes, at);
+    builder.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  function putFile(name, bytes) {
+    const nameAt = cString(name);
+    const at = builder._malloc(Math.max(1, bytes.length));
+    builder.HEAPU8.set(bytes, at);
+    const done = builder._studio_put_file(nameAt, at, bytes.length);
+    builder._free(at);
+    builder._free(nameAt);
+    if (!done) throw new Error('the builder could not take the file ' + name);
+  }
+
+  function streams(status) {
+    const out = builder.HEAPU8.slice(builder._studio_out(), builder._studio_out() + builder._studio_out_size());
+    const err = text.decode(builder.HEAPU8.subarray(builder._studio_err(),
+                                                    builder._studio_err() + builder._studio_err_size()));
+    return {status, out, err};
+  }
+
+  // One command line of zine80-pack: its exit status and what it wrote.
+  function run(args) {
+    const words = args.map((a) => utf8.encode(a));
+    const at = builder._malloc(words.reduce((n, w) => n + w.length + 1, 0));
+    let p = at;
+    for (const w of words) {
+      builder.HEAPU8.set(w, p);
+      p += w.length;
+      builder.HEAPU8[p++] = 0;
+    }
+    const status = builder._studio_run(at, args.length);
+    builder._free(at);
+    return streams(status);
+  }
+
+  function convert(name, from) {
+    const nameAt = cString(name), fromAt = cString(from);
+    const status = builder._studio_convert(nameAt, fromAt);
+    builder._free(fromAt);
+    builder._free(nameAt);
+    return streams(status);
+  }
+
+  function options() {
+    return ascii.checked ? ['--ascii'] : [];
+  }
+
+  // --- The report of --check -------------------------------------------------
+
+  // Where a message of --check points: its line and column (0: the line's).
+  function placeOf(line, name) {
+    const prefix = 'zine80-pack: ' + name + ':';
+    if (!line.startsWith(prefix)) return null;
+    const m = /^(\d+)(?::(\d+))?: /.exec(line.slice(prefix.length));
+    return m ? {line: Number(m[1]), column: m[2] ? Number(m[2]) : 0} : null;
+  }
+
+  // The offset in the editor's text of a line and character column.
+  function offsetOf(line, column) {
+    const value = source.value;
+    let at = 0;
+    for (let l = 1; l < line; ++l) {
+      const end = value.indexOf('\n', at);
+      if (end < 0) return value.length;
+      at = end + 1;
+    }
+    for (let c = 1; c < column && at < value.length && value[at] !== '\n'; ++c) {
+      at += value.codePointAt(at) > 0xffff ? 2 : 1;
+    }
+    return at;
+  }
+
+  function moveCaret(line, column) {
+    const at = offsetOf(line, column);
+    source.focus();
+    source.setSelectionRange(at, at);
+    // The caret's line into view: the text above it, in lines, times a line's height.
+    const above = source.value.slice(0, at).split('\n').length - 1;
+    const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 18;
+    source.scrollTop = Math.max(0, above * lineHeight - source.clientHeight / 2);
+    showPosition();
+  }
+
+  function showReport(check, name) {
+    const out = text.decode(check.out);
+    const lines = out.split('\n');
+    const header = lines[0].startsWith('header: ') ? lines.shift() : '';
+    headerLine.textContent = header;
+    facts.textContent = lines.join('\n').trim();
+    diagnostics.textContent = '';
+    const said = check.err.split('\n').filter((l) => l !== '');
+    for (const message of said) {
+      const item = document.createElement('li');
+      item.textContent = message;
+      item.tabIndex = 0;
+      if (/^zine80-pack: .*?: warning: /.test(message)) item.className = 'warning';
+      const place = placeOf(message, name);
+      if (place) {
+        item.dataset.line = place.line;
+        item.dataset.column = place.column;
+        const go = () => moveCaret(place.line, Math.max(1, place.column));
+        item.addEventListener('click', go);
+        item.addEventListener('keydown', (event) => {
+          if (event.key === 'Enter') go();
+        });
+      }
+      diagnostics.appendChild(item);
+    }
+    if (said.length === 0) {
+      const item = document.createElement('li');
+      item.className = 'none';
+      item.textContent = 'No faults and no warnings.';
+      diagnostics.appendChild(item);
+    }
+  }
+
+  // --- Building and showing ----------------------------------------------------
+
+  function fragment() {
+    const words = [];
+    if (scheme.value !== '') words.push(scheme.value);
+    return words.length ? '#' + words.join(' ') : '';
+  }
+
+  function showPage(page) {
+    shownPage = page;
+    const old = frameUrl;
+    frameUrl = URL.createObjectURL(new Blob([page], {type: 'text/html'}));
+    frame.src = frameUrl + fragment();
+    if (old) setTimeout(() => URL.revokeObjectURL(old), 1000);
+    watchFirstScreen(frame.src);
+  }
+
+  // Records when the new page's first screen stands, for the figures.
+  function watchFirstScreen(url) {
+    const started = buildStart;
+    const figure = figures[figures.length - 1];
+    const look = () => {
+      if (frame.src !== url || !figure) return;
+      const w = frame.contentWindow;
+      const seen = w && w.location.href === url && w.zine80Test && w.zine80Test.figures().firstScreenMs;
+      if (seen) {
+        figure.shownMs = w.performance.timeOrigin + seen - (performance.timeOrigin + started);
+        return;
+      }
+      requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }
+
+  function build() {
+    timer = 0;
+    buildStart = performance.now();
+    const name = work;
+    const value = source.value;
+    putFile(name, utf8.encode(value));
+    const check = run(['--check'].concat(options(), [name]));
+    showReport(check, name);
+    const figure = {buildMs: 0, shownMs: null, ok: check.status === 0};
+    figures.push(figure);
+    built = {name, source: value, ok: check.status === 0};
+    if (check.status !== 0) {
+      figure.buildMs = performance.now() - buildStart;
+      stale.textContent = shownPage ? 'The source has faults: the screen shows the last source that built.'
+                                    : 'The source has faults: nothing has built yet.';
+      stale.hidden = false;
+      return;
+    }
+    const page = run(['--html', '--page', kPagePath].concat(options(), [name, '-o', '-']));
+    figure.buildMs = performance.now() - buildStart;
+    if (page.status !== 0) {
+      stale.textContent = page.err;
+      stale.hidden = false;
+      return;
+    }
+    stale.hidden = true;
+    showPage(page.out);
+  }
+
+  function typed() {
+    keep();
+    clearTimeout(timer);
+    timer = setTimeout(build, kPause);
+  }
+
+  // --- Line and column -----------------------------------------------------------
+
+  function showPosition() {
+    const before = source.value.slice(0, source.selectionStart);
+    const line = before.split('\n').length;
+    const start = before.lastIndexOf('\n') + 1;
+    const column = Array.from(before.slice(start)).length + 1;
+    position.textContent = 'line ' + line + ', column ' + column;
+  }
+
+  // --- Works kept in the browser -----------------------------------------------------
+
+  function storedNames() {
+    try {
+      const names = JSON.parse(localStorage.getItem(kStore + 'works') || '[]');
+      return Array.isArray(names) ? names : [];
+    } catch (error) {
+      return [];
+    }
+  }
+
+  function stored(name) {
+    return localStorage.getItem(kStore + 'work:' + name);
+  }
+
+  function keep() {
+    try {
+      localStorage.setItem(kStore + 'work:' + work, source.value);
+      const names = storedNames();
+      if (!names.includes(work)) {
+        names.push(work);
+        localStorage.setItem(kStore + 'works', JSON.stringify(names));
+        listWorks();
+      }
+      localStorage.setItem(kStore + 'current', work);
+    } catch (error) {
+      stale.textContent = 'This browser keeps no more of the work (' + error.message +
+                          '): download the source to keep it.';
+      stale.hidden = false;
+    }
+  }
+
+  function listWorks() {
+    works.textContent = '';
+    for (const name of storedNames()) {
+      const option = document.createElement('option');
+      option.value = option.textContent = name;
+      works.appendChild(option);
+    }
+    works.value = work;
+  }
+
+  function openWork(name, value) {
+    work = name;
+    source.value = value;
+    keep();
+    listWorks();
+    source.setSelectionRange(0, 0);
+    showPosition();
+    clearTimeout(timer);
+    build();
+  }
+
+  // A name for a new work: `name` itself unless a work of that name with
+  // other text is kept and the editor says not to replace it.
+  function freeName(name, value) {
+    const kept = stored(name);
+    if (kept === null || kept === value || kept === '') return name;
+    if (confirm('A work named ' + name + ' is kept in this browser. Replace it?')) return name;
+    const dot = name.lastIndexOf('.');
+    const stem = dot > 0 ? name.slice(0, dot) : name, ext = dot > 0 ? name.slice(dot) : '';
+    for (let n = 2; ; ++n) {
+      const other = stem + '-' + n + ext;
+      if (stored(other) === null) return other;
+    }
+  }
+
+  // --- Opening files -----------------------------------------------------------
+
+  function startsWith(bytes, text) {
+    for (let i = 0; i < text.length; ++i) if (bytes[i] !== text.charCodeAt(i)) return false;
+    return true;
+  }
+
+  function refused(message) {
+    diagnostics.textContent = '';
+    const item = document.createElement('li');
+    item.textContent = message;
+    diagnostics.appendChild(item);
+    stale.textContent = 'The file was not opened.';
+    stale.hidden = false;
+  }
+
+  function baseName(name) {
+    const cut = name.replace(/^.*[\\/]/, '');
+    return cut === '' || cut === '-' || cut.startsWith('.zine80') ? kNewName : cut;
+  }
+
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let name = baseName(file.name);
+    let value = null;
+    const program = startsWith(bytes, '\x7fELF');
+    const page = /^\s*<!doctype html/i.test(text.decode(bytes.subarray(0, 64)));
+    putFile(name, bytes);
+    if (program || page) {
+      // An issue's reader or web page: its source as --extract gives it.
+      const extracted = run(['--extract', name]);
+      if (extracted.status !== 0) return refused(extracted.err.trim());
+      value = text.decode(extracted.out);
+      name = name.replace(/\.html?$/i, '') + '.txt';
+    } else if (encoding.value !== '') {
+      const converted = convert(name, encoding.value);
+      if (converted.status !== 0) return refused(converted.err.trim());
+      value = text.decode(converted.out);
+    } else {
+      try {
+        value = new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+      } catch (error) {
+        // Not UTF-8: what --check says about the file as it is.
+        return refused(run(['--check', name]).err.trim() ||
+                       name + ' is not UTF-8: choose its encoding under "as" and open it again');
+      }
+    }
+    openWork(freeName(name, value), value);
+  }
+
+  // --- Downloads ---------------------------------------------------------------
+
+  function save(name, bytes, type) {
+    const link = document.createElement('a');
+    const url = URL.createObjectURL(new Blob([bytes], {type: type || 'application/octet-stream'}));
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function stem() {
+    return work.replace(/\.[^.]*$/, '') || 'issue';
+  }
+
+  // The builder's output for the work as it stands, or null (its faults shown).
+  function made(args) {
+    clearTimeout(timer);
+    build();
+    if (!built.ok) return null;
+    const result = run(args.concat(options(), [work, '-o', '-']));
+    if (result.status !== 0) {
+      refused(result.err.trim());
+      return null;
+    }
+    return result.out;
+  }
+
+  function savePage() {
+    const page = made(['--html', '--page', kPagePath]);
+    if (page) save(stem() + '.html', page, 'text/html');
+  }
+
+  function saveReader() {
+    const reader = made(['--viewer', kReaderPath]);
+    if (reader) save(stem(), reader);
+  }
+
+  // The frame's picture, one canvas pixel a dot: the edition draws it so at
+  // a whole multiple of 720 x 400 device pixels, which the frame's size is.
+  function savePicture() {
+    const w = frame.contentWindow;
+    if (!w || !w.zine80Test) return;
+    w.zine80Test.holdVisible(true);
+    const canvas = w.document.getElementById('canvas');
+    const by = canvas.width / 720;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    w.zine80Test.holdVisible(false);
+    const picture = document.createElement('canvas');
+    picture.width = 720;
+    picture.height = 400;
+    const context = picture.getContext('2d');
+    const image = context.createImageData(720, 400);
+    for (let y = 0; y < 400; ++y) {
+      for (let x = 0; x < 720; ++x) {
+        const from = ((y * by) * canvas.width + x * by) * 4, to = (y * 720 + x) * 4;
+        for (let k = 0; k < 4; ++k) image.data[to + k] = pixels[from + k];
+      }
+    }
+    context.putImageData(image, 0, 0);
+    picture.toBlob((blob) => save(stem() + '.png', blob, 'image/png'), 'image/png');
+  }
+
+  // --- The screen's size and focus ----------------------------------------------
+
+  // The frame at a whole multiple of the picture in device pixels, so that
+  // the edition draws it dot for dot; scaled down on a narrow window.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = screenBox.parentElement.clientWidth;
+    const multiple = Math.max(1, Math.floor(Math.min(room, 1440) * ratio / 720));
+    const width = 720 * multiple / ratio, height = 400 * multiple / ratio;
+    frame.style.width = width + 'px';
+    frame.style.height = height + 'px';
+    const shrink = Math.min(1, room / width);
+    screenBox.style.width = width * shrink + 'px';
+    screenBox.style.height = height * shrink + 'px';
+    frame.style.transform = shrink < 1 ? 'scale(' + shrink + ')' : '';
+    frame.style.transformOrigin = '0 0';
+  }
+
+  // While the editor has the focus the frame is inert, so that a page that
+  // starts there does not take the focus away; Tab or a click gives it.
+  function focusScreen() {
+    frame.inert = false;
+    const w = frame.contentWindow;
+    frame.focus();
+    if (w) {
+      const layer = w.document.getElementById('text');
+      if (layer) layer.focus();
+    }
+  }
+
+  source.addEventListener('focus', () => {
+    frame.inert = true;
+  });
+  source.addEventListener('keydown', (event) => {
+    if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey) {
+      event.preventDefault();
+      focusScreen();
+    }
+  });
+  screenBox.addEventListener('click', () => {
+    if (frame.inert) focusScreen();
+  });
+  source.addEventListener('input', typed);
+  for (const kind of ['keyup', 'click', 'select', 'focus']) source.addEventListener(kind, showPosition);
+  document.addEventListener('selectionchange', () => {
+    if (document.activeElement === source) showPosition();
+  });
+  ascii.addEventListener('change', build);
+  scheme.addEventListener('change', () => {
+    if (shownPage) showPage(shownPage);
+  });
+  works.addEventListener('change', () => {
+    const name = works.value;
+    const value = stored(name);
+    if (value !== null) openWork(name, value);
+  });
+  byId('new').addEventListener('click', () => {
+    const template = byId('studio-template').textContent;
+    openWork(freeName(kNewName, template), template);
+  });
+  byId('file').addEventListener('change', (event) => {
+    if (event.target.files.length) openFile(event.target.files[0]);
+    event.target.value = '';
+  });
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
+  });
+  byId('get-page').addEventListener('click', savePage);
+  byId('get-reader').addEventListener('click', saveReader);
+  byId('get-source').addEventListener('click', () => save(work, utf8.encode(source.value),
+                                                           'text/plain;charset=utf-8'));
+  byId('get-png').addEventListener('click', savePicture);
+  byId('show-help').addEventListener('click', () => {
+    byId('help').hidden = false;
+  });
+  byId('hide-help').addEventListener('click', () => {
+    byId('help').hidden = true;
+  });
+  window.addEventListener('resize', fit);
+  for (let n = 0; n <= 18; ++n) {
+    const option = document.createElement('option');
+    option.value = option.textContent = String(n);
+    scheme.appendChild(option);
+  }
+
+  // For the studio's tests and make bench only: the figures of each build
+  // and the last source that built.
+  Object.defineProperty(window, 'zine80StudioTest', {
+    value: Object.freeze({
+      ready: () => builder !== null,
+      figures: () => figures.map((f) => Object.assign({}, f)),
+      work: () => work,
+      open: (name, bytes) => openFile(new File([new Uint8Array(bytes)], name)),
+      frame: () => frame.contentWindow,
+    }),
+  });
+
+  // --- Starting ------------------------------------------------------------------
+
+  async function start() {
+    const [wasm, page, reader] = await Promise.all(
+        [unpack('studio-builder'), unpack('studio-page'), unpack('studio-reader')]);
+    builder = await createStudioBuilder({
+      wasmBinary: wasm,
+      print: (line) => console.log(line),
+      printErr: (line) => console.error(line),
+    });
+    putFile(kPagePath, page);
+    putFile(kReaderPath, reader);
+    fit();
+    const current = localStorage.getItem(kStore + 'current');
+    const kept = current !== null ? stored(current) : null;
+    if (kept !== null) {
+      openWork(current, kept);
+    } else {
+      openWork(kNewName, byId('studio-template').textContent);
+    }
+    source.focus();
+  }
+
+  start().catch((error) => {
+    const failed = byId('failed');
+    failed.textContent = 'The studio cannot start in this browser: ' + error;
+    failed.hidden = false;
+  });
+})();
