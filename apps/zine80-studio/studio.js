@@ -376,8 +376,10 @@
 
   // The builder's output for the work as it stands, or null (its faults shown).
   function made(args) {
-    clearTimeout(timer);
-    build();
+    if (timer || !built || built.name !== work || built.source !== source.value) {
+      clearTimeout(timer);
+      build();
+    }
     if (!built.ok) return null;
     const result = run(args.concat(options(), [work, '-o', '-']));
     if (result.status !== 0) {
@@ -469,7 +471,10 @@
   document.addEventListener('selectionchange', () => {
     if (document.activeElement === source) showPosition();
   });
-  ascii.addEventListener('change', build);
+  ascii.addEventListener('change', () => {
+    clearTimeout(timer);
+    build();
+  });
   scheme.addEventListener('change', () => {
     if (shownPage) showPage(shownPage);
   });

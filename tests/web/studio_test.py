@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""The studio (build/zine80-studio.html) in headless chromium against the
+native builder and the simulated PC: a source typed with faults gives the
+diagnostics, header and facts of zine80-pack --check, and a click on one
+puts the caret at its place; mended, the live screen equals zine80-sim
+--png and its dump; the downloads equal zine80-pack's outputs byte for byte
+(the source what was typed, the PNG --preview's pixels) for the shipped
+issue's source and the demo's; a file opened in each encoding of the list
+gives what --check --encoding says, and a web page or a reader gives the
+source that --extract gives; the work comes back after a reload; no
+request, no console error.
+usage: studio_test.py BUILD_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+import page_test  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+STUDIO = os.path.join(BUILD, "zine80-studio.html")
+PACK = os.path.join(BUILD, "zine80-pack")
+T = "window.zine80StudioTest"
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def pack(args, cwd):
+    return subprocess.run([PACK] + args, cwd=cwd, capture_output=True, timeout=60)
+
+
+def read_rgba_png(data):
+    """Width, height and RGB bytes of an 8-bit RGB or RGBA PNG (the browser's)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = (int.from_bytes(body[0:4], "big"),
+                                            int.from_bytes(body[4:8], "big"), body[8], body[9])
+            assert depth == 8 and colour in (2, 6), "an 8-bit RGB or RGBA PNG"
+        elif kind == b"IDAT":
+            idat += body
+    raw, size = zlib.decompress(idat), 4 if colour == 6 else 3
+    stride, rows, previous = width * size, [], bytearray(width * size)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - size] if x >= size else 0
+            b, c = previous[x], previous[x - size] if x >= size else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = b"".join(rows)
+    return width, height, bytes(bytearray(pixels[i] for i in range(len(pixels)) if i % size != 3))
+
+
+# --- The studio ------------------------------------------------------------------
+
+def open_studio(b, fresh=False):
+    b.open("file://" + STUDIO, ready=False)
+    b.wait_for(f"{T} && {T}.ready()", 30)
+    if fresh:
+        b.evaluate("localStorage.clear()")
+        b.open("file://" + STUDIO, ready=False)
+        b.wait_for(f"{T} && {T}.ready()", 30)
+    settle(b, 0)
+
+
+def settle(b, builds):
+    """Waits for build number `builds` + 1 and, when it built, its first screen."""
+    b.wait_for(f"{T}.figures().length > {builds}", 20)
+    b.wait_for(f"(() => {{ const f = {T}.figures(); const last = f[f.length - 1];"
+               f" return !last.ok || last.shownMs !== null; }})()", 20)
+    b.wait_for(f"!{T}.figures()[{T}.figures().length - 1].ok ||"
+               f" {T}.frame().zine80Test.idle()", 20)
+    return b.evaluate(f"{T}.figures().length")
+
+
+def type_source(b, text):
+    """Selects all of the editor's text and types `text` in its place."""
+    builds = b.evaluate(f"{T}.figures().length")
+    b.evaluate("(() => { const s = document.getElementById('source'); s.focus(); s.select(); })()")
+    b.call("Input.insertText", {"text": text})
+    return settle(b, builds)
+
+
+def report(b):
+    return b.evaluate("[document.getElementById('header-line').textContent,"
+                      " Array.from(document.querySelectorAll('#diagnostics li:not(.none)'),"
+                      " (li) => li.textContent), document.getElementById('facts').textContent]")
+
+
+def expected_report(text_bytes, name, workdir, extra=()):
+    path = os.path.join(workdir, name)
+    with open(path, "wb") as f:
+        f.write(text_bytes)
+    out = pack(["--check"] + list(extra) + [name], workdir)
+    stdout, stderr = out.stdout.decode(), out.stderr.decode()
+    lines = stdout.split("\n")
+    header = lines.pop(0) if lines and lines[0].startswith("header: ") else ""
+    return [header, [line for line in stderr.split("\n") if line], "\n".join(lines).strip()]
+
+
+def downloaded(b, button, name, timeout=20):
+    """Clicks a download button and returns the bytes of the file saved as `name`."""
+    path = os.path.join(b.downloads, name)
+    if os.path.exists(path):
+        os.remove(path)
+    b.evaluate(f"document.getElementById('{button}').click()")
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path) or os.path.exists(path + ".crdownload"):
+        b.pump(0.05)
+        if time.monotonic() > deadline:
+            raise browser.BrowserError(f"no download {name}")
+    time.sleep(0.1)
+    return open(path, "rb").read()
+
+
+def frame_rgb(b):
+    rgba = __import__("base64").b64decode(b.evaluate(
+        f"(() => {{ const c = {T}.frame().document.getElementById('canvas');"
+        " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+        " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
+        " s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000)); return btoa(s); })()"))
+    return bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+
+
+def open_file(b, path):
+    builds = b.evaluate(f"{T}.figures().length")
+    document = b.call("DOM.getDocument")["root"]["nodeId"]
+    node = b.call("DOM.querySelector", {"nodeId": document, "selector": "#file"})["nodeId"]
+    b.call("DOM.setFileInputFiles", {"nodeId": node, "files": [path]})
+    deadline = time.monotonic() + 20
+    while b.evaluate(f"{T}.figures().length") == builds and \
+            b.evaluate("document.getElementById('stale').textContent") != "The file was not opened.":
+        if time.monotonic() > deadline:
+            raise browser.BrowserError(f"{path} was not opened")
+        time.sleep(0.02)
+    if b.evaluate(f"{T}.figures().length") > builds:
+        settle(b, builds)
+
+
+# --- The cases ---------------------------------------------------------------------
+
+# A source with faults of several kinds, its warnings and its mended form.
+FAULTY = ("p A faulty issue\n"
+          "A line with {bogus} markup and a \u20ac sign.\n"
+          "{link 1 99} goes nowhere; {b}left on\n"
+          + "x" * 85 + "\n"
+          "The last line.\n")
+MENDED = ("p A mended issue\n"
+          "A line with {b}markup{/b} and a {{brace}.\n"
+          "{link 1 3} goes to the last line.\n"
+          "The last line\u2500\u2500\u2500.\n")
+
+
+def diagnostics_tests(b, workdir):
+    type_source(b, FAULTY)
+    expected = expected_report(FAULTY.encode(), "issue.txt", workdir)
+    got = report(b)
+    check(got == expected, f"the faults' report differs from zine80-pack --check\n--- studio\n{got}\n"
+          f"--- zine80-pack\n{expected}")
+    check(b.evaluate("!document.getElementById('stale').hidden"),
+          "with faults the screen is marked as the last source that built")
+    # A click on each message with a place puts the caret there.
+    places = b.evaluate("Array.from(document.querySelectorAll('#diagnostics li[data-line]'),"
+                        " (li) => [Number(li.dataset.line), Number(li.dataset.column)])")
+    check(len(places) >= 3, f"the messages name their places: {places}")
+    lines = FAULTY.split("\n")
+    for i, (line, column) in enumerate(places):
+        b.evaluate(f"document.querySelectorAll('#diagnostics li[data-line]')[{i}].click()")
+        before = "\n".join(lines[:line - 1]) + ("\n" if line > 1 else "")
+        at = len((before + lines[line - 1][:max(1, column) - 1]).encode("utf-16-le")) // 2
+        caret = b.evaluate("document.getElementById('source').selectionStart")
+        check(caret == at, f"a click on the message at {line}:{column} puts the caret at {caret}, not {at}")
+        shown = b.evaluate("document.getElementById('position').textContent")
+        check(shown == f"line {line}, column {max(1, column)}", f"the position shown is {shown!r}")
+    # Mended: the screen is the reader's for this document.
+    type_source(b, MENDED)
+    check(report(b) == expected_report(MENDED.encode(), "issue.txt", workdir),
+          "the mended source's report differs from zine80-pack --check")
+    check(b.evaluate("document.getElementById('stale').hidden"), "a source that builds is shown as it is")
+    exe = os.path.join(workdir, "mended")
+    with open(os.path.join(workdir, "mended.txt"), "w", encoding="utf-8") as f:
+        f.write(MENDED)
+    pack(["mended.txt", "-o", exe], workdir)
+    screen_equals_simulator(b, exe, workdir, "the mended source")
+
+
+def screen_equals_simulator(b, exe, workdir, what, keys=""):
+    dump, (width, height, sim_rgb), _ = page_test.simulate(exe, keys, [], workdir)
+    b.evaluate(f"{T}.frame().zine80Test.holdVisible(true)")
+    rgb = frame_rgb(b)
+    b.evaluate(f"{T}.frame().zine80Test.holdVisible(false)")
+    differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != rgb[i:i + 3])
+    check(len(rgb) == len(sim_rgb) and differ == 0,
+          f"{what}: the live screen has {len(rgb) // 3} pixels, {differ} differ from zine80-sim --png")
+    check(b.evaluate(f"{T}.frame().zine80Test.dump()") == dump,
+          f"{what}: the live screen's cells differ from the simulator's dump")
+
+
+def download_tests(b, workdir):
+    for name in ("issue1.txt", "demo.txt"):
+        text = open(os.path.join(SOURCE_DIR, "content", name), encoding="utf-8").read()
+        type_source(b, text)
+        path = os.path.join(workdir, "issue.txt")
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        pack(["--html", "issue.txt", "-o", "want.html"], workdir)
+        pack(["issue.txt", "-o", "want"], workdir)
+        pack(["--preview", "issue.txt", "-o", "want.png"], workdir)
+        page = downloaded(b, "get-page", "issue.html")
+        check(page == open(os.path.join(workdir, "want.html"), "rb").read(),
+              f"{name}: the web edition differs from zine80-pack --html's")
+        reader = downloaded(b, "get-reader", "issue")
+        check(reader == open(os.path.join(workdir, "want"), "rb").read(),
+              f"{name}: the Linux reader differs from zine80-pack's")
+        source = downloaded(b, "get-source", "issue.txt")
+        check(source == text.encode("utf-8"), f"{name}: the source downloaded is not what was typed")
+        picture = read_rgba_png(downloaded(b, "get-png", "issue.png"))
+        want = page_test.read_png(os.path.join(workdir, "want.png"))
+        check(picture == want, f"{name}: the screen's PNG is {picture[:2]}, --preview's {want[:2]}, "
+              "or their pixels differ")
+
+
+ENCODINGS = ["cp437", "windows-1252", "iso-8859-1", "iso-8859-15", "cp850"]
+
+
+def open_tests(b, workdir):
+    # Every byte above ASCII, sixteen to a line, in each encoding; and a
+    # windows-1252 file with a byte that is no character of it.
+    high = b"# bytes\n" + b"\n".join(bytes(range(row, row + 16)) for row in range(0xA0, 0x100, 16)) + b"\n"
+    for index, name in enumerate(ENCODINGS):
+        cases = [(f"high-{index}.txt", high)]
+        if name == "windows-1252":
+            cases.append(("undefined.txt", b"# a\nbyte \x81 here\n"))
+        for file_name, data in cases:
+            path = os.path.join(workdir, file_name)
+            with open(path, "wb") as f:
+                f.write(data)
+            b.evaluate(f"document.getElementById('encoding').value = '{name}'")
+            open_file(b, path)
+            out = pack(["--check", "--encoding", name, file_name], workdir)
+            want = [line for line in out.stderr.decode().split("\n") if line]
+            got = report(b)[1]
+            check(got == want, f"{file_name} opened as {name}: {got} where --check --encoding says {want}")
+    b.evaluate("document.getElementById('encoding').value = ''")
+    # UTF-8 sources, web pages and readers.
+    utf8_path = os.path.join(workdir, "letters.txt")
+    with open(utf8_path, "w", encoding="utf-8") as f:
+        f.write(MENDED)
+    open_file(b, utf8_path)
+    check(b.evaluate("document.getElementById('source').value") == MENDED and
+          b.evaluate(f"{T}.work()") == "letters.txt", "a UTF-8 source opens as it is, under its name")
+    for name in ("zine80.html", "zine80-demo.html", "zine80", "zine80-demo"):
+        path = os.path.join(BUILD, name)
+        open_file(b, path)
+        want = pack(["--extract", path], workdir).stdout.decode("utf-8")
+        check(b.evaluate("document.getElementById('source').value") == want,
+              f"{name}: the source opened differs from zine80-pack --extract's")
+
+
+def storage_tests(b):
+    text = "# kept\nThis work is kept as it is typed.\n"
+    type_source(b, text)
+    work = b.evaluate(f"{T}.work()")
+    names = b.evaluate("Array.from(document.getElementById('works').options, (o) => o.value)")
+    open_studio(b)
+    check(b.evaluate("document.getElementById('source').value") == text and
+          b.evaluate(f"{T}.work()") == work, "after a reload the work is back in the editor")
+    check(b.evaluate("Array.from(document.getElementById('works').options, (o) => o.value)") == names,
+          f"after a reload the list of works is {names}")
+
+
+def requests(b):
+    urls = [e["params"]["request"]["url"] for e in b.events
+            if e.get("method") == "Network.requestWillBeSent"]
+    return [u for u in urls if u != "file://" + STUDIO and not u.startswith("blob:")
+            and u != "about:blank"]
+
+
+def main():
+    if browser.find_chromium() is None:
+        print("SKIP: no chromium")
+        return 77
+    workdir = tempfile.mkdtemp(prefix="zine80-studio-test-")
+    try:
+        with browser.Browser(1600, 900) as b:
+            b.call("DOM.enable")
+            open_studio(b, fresh=True)
+            check(os.path.getsize(STUDIO) <= 2 << 20, f"the studio is {os.path.getsize(STUDIO)} bytes")
+            check(b.evaluate("document.getElementById('source').value") ==
+                  open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
+                       encoding="utf-8").read(), "a first start opens the new issue's template")
+            for part in (diagnostics_tests, download_tests, open_tests):
+                part(b, workdir)
+            storage_tests(b)
+            check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
+            check(not requests(b), f"requests {requests(b)}")
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} checks failed")
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
