@@ -67,7 +67,8 @@ bench: all
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zine80_bench
 	./$(BENCH_BUILD)/zine80_bench --benchmark_out=$(BENCH_BUILD)/bench.json --benchmark_out_format=json
 	python3 scripts/bench/compare.py --zine80 $(BUILD)/zine80 --pack $(BUILD)/zine80-pack \
-	  --benchmark-json $(BENCH_BUILD)/bench.json $(if $(wildcard $(BUILD)/zine80.html),--page $(BUILD)/zine80.html)
+	  --benchmark-json $(BENCH_BUILD)/bench.json $(if $(wildcard $(BUILD)/zine80.html),--page $(BUILD)/zine80.html) \
+	  $(if $(wildcard $(BUILD)/zine80-studio.html),--studio $(BUILD)/zine80-studio.html --issue-source content/issue1.txt)
 
 # clang-tidy's cognitive complexity, at most 25 for every function, with the
 # plain tree's compile database; `make test` runs it as the ctest `tidy`.

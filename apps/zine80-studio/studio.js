@@ -442,29 +442,40 @@
     frame.style.transformOrigin = '0 0';
   }
 
-  // While the editor has the focus the frame is inert, so that a page that
-  // starts there does not take the focus away; Tab or a click gives it.
+  // A page that starts in the frame gives itself the focus, as the edition
+  // does: while the editor is being written in, it goes back to the editor
+  // at once. Tab in the editor or a click on the screen gives it to the screen.
+  let screenWanted = false;
   function focusScreen() {
-    frame.inert = false;
-    const w = frame.contentWindow;
+    screenWanted = true;
     frame.focus();
-    if (w) {
-      const layer = w.document.getElementById('text');
-      if (layer) layer.focus();
-    }
+    const w = frame.contentWindow;
+    const layer = w && w.document.getElementById('text');
+    if (layer) layer.focus();
   }
 
   source.addEventListener('focus', () => {
-    frame.inert = true;
+    screenWanted = false;
+  });
+  window.addEventListener('blur', () => {
+    // Once the move has ended: a focus given back while it is under way
+    // leaves the keys going to the frame.
+    if (document.activeElement === frame && !screenWanted) {
+      setTimeout(() => {
+        if (document.activeElement === frame && !screenWanted) source.focus();
+      }, 0);
+    }
+  });
+  frame.addEventListener('load', () => {
+    frame.contentWindow.addEventListener('pointerdown', () => {
+      screenWanted = true;
+    }, true);
   });
   source.addEventListener('keydown', (event) => {
     if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey) {
       event.preventDefault();
       focusScreen();
     }
-  });
-  screenBox.addEventListener('click', () => {
-    if (frame.inert) focusScreen();
   });
   source.addEventListener('input', typed);
   for (const kind of ['keyup', 'click', 'select', 'focus']) source.addEventListener(kind, showPosition);

@@ -13,7 +13,9 @@ runs). Every key's output is let settle before the next key goes.
 
 The figures of Google Benchmark (a JSON file of zine80_bench) and the size of
 the stripped zine80 join the same table, which is printed at the end with the
-ratio zine80 / less and the target of each figure.
+ratio zine80 / less and the target of each figure. With --page the web
+edition's figures (web_figures.py) join it, with --studio the studio's
+(studio_figures.py: the rebuild of a 60 KB source to its first screen).
 """
 
 import argparse
@@ -262,6 +264,8 @@ def main():
     parser.add_argument("--pack", required=True, help="zine80-pack, to read the issue back")
     parser.add_argument("--benchmark-json", help="zine80_bench's --benchmark_out file")
     parser.add_argument("--page", help="the web edition of the issue (zine80.html)")
+    parser.add_argument("--studio", help="the studio (zine80-studio.html), with --issue-source")
+    parser.add_argument("--issue-source", help="the issue's source, for the studio's 60 KB source")
     args = parser.parse_args()
 
     less = shutil.which("less")
@@ -331,6 +335,11 @@ def main():
         sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
         import web_figures
         for label, value, target, met in web_figures.measure(args.page):
+            rows.append((label, value, "", "", target, "yes" if met else "NO"))
+    if args.studio and args.issue_source:
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        import studio_figures
+        for label, value, target, met in studio_figures.measure(args.studio, args.issue_source):
             rows.append((label, value, "", "", target, "yes" if met else "NO"))
 
     header = ("figure", "zine80", "less", "ratio", "target", "met")

@@ -224,6 +224,23 @@ def screen_equals_simulator(b, exe, workdir, what, keys=""):
           f"{what}: the live screen's cells differ from the simulator's dump")
 
 
+def focus_tests(b, workdir):
+    """Tab gives the screen the reader's keys; typing in the editor keeps them
+    there while the screen starts again."""
+    type_source(b, MENDED + "more\n" * 40)
+    exe = os.path.join(workdir, "long")
+    with open(os.path.join(workdir, "long.txt"), "w", encoding="utf-8") as f:
+        f.write(MENDED + "more\n" * 40)
+    pack(["long.txt", "-o", exe], workdir)
+    check(b.evaluate("document.activeElement.id") == "source", "the editor keeps the focus through a build")
+    b.key("Tab", "Tab", vk=9)
+    b.key("PageDown", "PageDown", vk=34)
+    b.wait_for(f"{T}.frame().zine80Test.idle()")
+    check(b.evaluate("document.getElementById('source').value") == MENDED + "more\n" * 40,
+          "Tab leaves the source as it was")
+    screen_equals_simulator(b, exe, workdir, "Tab, then PgDn on the screen", "PgDn")
+
+
 def download_tests(b, workdir):
     for name in ("issue1.txt", "demo.txt"):
         text = open(os.path.join(SOURCE_DIR, "content", name), encoding="utf-8").read()
@@ -317,7 +334,7 @@ def main():
             check(b.evaluate("document.getElementById('source').value") ==
                   open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
                        encoding="utf-8").read(), "a first start opens the new issue's template")
-            for part in (diagnostics_tests, download_tests, open_tests):
+            for part in (diagnostics_tests, focus_tests, download_tests, open_tests):
                 part(b, workdir)
             storage_tests(b)
             check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
