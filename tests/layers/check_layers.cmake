@@ -3,8 +3,8 @@
 # header of a higher layer must fail to compile, and one that includes a
 # header of its own or a lower layer must compile.
 #   cmake -DCOMPILER=... -DLAYERS=<build>/layers -DWORK=<scratch> [-DORDER=a,b,...] -P check_layers.cmake
-# ORDER names the tree's layers from the bottom, with commas (the web tree
-# has no builder); without it, all four.
+# ORDER names the tree's layers from the bottom, with commas; without it,
+# all four.
 if(DEFINED ORDER)
   string(REPLACE "," ";" order "${ORDER}")
 else()
