@@ -17,3 +17,7 @@ shot print-dialogue --keys 'P'
 shot demo-contents --exe "$build/zine80-demo"
 shot scheme-7 --keys 'PgDn' -- 7
 shot monochrome --adapter mono --keys 'PgDn PgDn'
+# The studio in headless chromium, where the web tree and chromium are there.
+if [ -f "$build/zine80-studio.html" ] && command -v chromium >/dev/null; then
+  python3 scripts/web/studio_screenshot.py "$build" "$out/studio.png"
+fi
