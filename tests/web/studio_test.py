@@ -302,6 +302,47 @@ def open_tests(b, workdir):
               f"{name}: the source opened differs from zine80-pack --extract's")
 
 
+def open_asked(b, path, accept):
+    """Opens `path` where a kept work of its name has other text: the studio
+    asks first; the answer is `accept`."""
+    builds = b.evaluate(f"{T}.figures().length")
+    b.events = [e for e in b.events if e.get("method") != "Page.javascriptDialogOpening"]
+    document = b.call("DOM.getDocument")["root"]["nodeId"]
+    node = b.call("DOM.querySelector", {"nodeId": document, "selector": "#file"})["nodeId"]
+    b.call("DOM.setFileInputFiles", {"nodeId": node, "files": [path]})
+    asked = b.wait_event("Page.javascriptDialogOpening", 20)
+    b.call("Page.handleJavaScriptDialog", {"accept": accept})
+    settle(b, builds)
+    return asked["params"]["message"]
+
+
+def works_tests(b, workdir):
+    """A file opened over a kept work of its name asks; no keeps both, yes
+    replaces; the list switches between works."""
+    path = os.path.join(workdir, "kept.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(MENDED)
+    open_file(b, path)
+    typed = "# typed\nWritten over the file's text.\n"
+    type_source(b, typed)
+    message = open_asked(b, path, False)
+    check("kept.txt" in message, f"the question names the work: {message!r}")
+    check(b.evaluate(f"{T}.work()") == "kept-2.txt" and
+          b.evaluate("document.getElementById('source').value") == MENDED,
+          f"kept apart, the file opens as {b.evaluate(f'{T}.work()')}")
+    names = b.evaluate("Array.from(document.getElementById('works').options, (o) => o.value)")
+    check("kept.txt" in names and "kept-2.txt" in names, f"the list of works holds both: {names}")
+    builds = b.evaluate(f"{T}.figures().length")
+    b.evaluate("(() => { const w = document.getElementById('works'); w.value = 'kept.txt';"
+               " w.dispatchEvent(new Event('change')); })()")
+    settle(b, builds)
+    check(b.evaluate("document.getElementById('source').value") == typed,
+          "the list brings back the work as it was typed")
+    open_asked(b, path, True)
+    check(b.evaluate(f"{T}.work()") == "kept.txt" and
+          b.evaluate("document.getElementById('source').value") == MENDED, "replaced when the editor says yes")
+
+
 def storage_tests(b):
     text = "# kept\nThis work is kept as it is typed.\n"
     type_source(b, text)
@@ -334,7 +375,7 @@ def main():
             check(b.evaluate("document.getElementById('source').value") ==
                   open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
                        encoding="utf-8").read(), "a first start opens the new issue's template")
-            for part in (diagnostics_tests, focus_tests, download_tests, open_tests):
+            for part in (diagnostics_tests, focus_tests, download_tests, open_tests, works_tests):
                 part(b, workdir)
             storage_tests(b)
             check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
