@@ -67,8 +67,11 @@ EMSCRIPTEN_KEEPALIVE int studio_run(const char* args, int count) {
   if (!ParsePackArguments(words, arguments, error)) {
     std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
     status = 2;
+  } else if (arguments.action == PackArguments::Action::kHelp) {
+    // The studio offers the source options that this builder has.
+    std::fprintf(out, "%s%s", kPackUsage, PackHelp().c_str());
   } else if (arguments.action != PackArguments::Action::kRun) {
-    std::fprintf(err, "zine80-pack: the studio runs packing, --check and --extract only\n");
+    std::fprintf(err, "zine80-pack: the studio runs packing, --check, --extract and --help only\n");
     status = 2;
   } else {
     status = RunPackRequest(arguments.request, out, err);

@@ -15,7 +15,7 @@
   const source = byId('source'), position = byId('position'), works = byId('works');
   const frame = byId('screen'), screenBox = byId('screen-box'), stale = byId('stale');
   const headerLine = byId('header-line'), diagnostics = byId('diagnostics'), facts = byId('facts');
-  const encoding = byId('encoding'), ascii = byId('ascii'), scheme = byId('scheme');
+  const encoding = byId('encoding'), scheme = byId('scheme');
   const utf8 = new TextEncoder();
   const text = new TextDecoder();
 
@@ -88,8 +88,18 @@
     return streams(status);
   }
 
+  // The source options ticked: --ascii, and --plain and --wrap where the
+  // builder has them.
+  const choices = Array.from(document.querySelectorAll('input[data-option]'));
   function options() {
-    return ascii.checked ? ['--ascii'] : [];
+    return choices.filter((c) => c.checked && !c.parentElement.hidden).map((c) => c.dataset.option);
+  }
+
+  function offerOptions() {
+    const help = text.decode(run(['--help']).out);
+    for (const choice of choices) {
+      choice.parentElement.hidden = !help.includes('\n  ' + choice.dataset.option + ' ');
+    }
   }
 
   // --- The report of --check -------------------------------------------------
@@ -482,10 +492,12 @@
   document.addEventListener('selectionchange', () => {
     if (document.activeElement === source) showPosition();
   });
-  ascii.addEventListener('change', () => {
-    clearTimeout(timer);
-    build();
-  });
+  for (const choice of choices) {
+    choice.addEventListener('change', () => {
+      clearTimeout(timer);
+      build();
+    });
+  }
   scheme.addEventListener('change', () => {
     if (shownPage) showPage(shownPage);
   });
@@ -549,6 +561,7 @@
     });
     putFile(kPagePath, page);
     putFile(kReaderPath, reader);
+    offerOptions();
     fit();
     const current = localStorage.getItem(kStore + 'current');
     const kept = current !== null ? stored(current) : null;

@@ -212,6 +212,31 @@ def diagnostics_tests(b, workdir):
     screen_equals_simulator(b, exe, workdir, "the mended source")
 
 
+def option_tests(b, workdir):
+    """Each source option the studio offers (those of the builder's --help)
+    gives --check's report with that option."""
+    offered = b.evaluate("Array.from(document.querySelectorAll('input[data-option]'))"
+                         ".filter((c) => !c.parentElement.hidden).map((c) => c.dataset.option)")
+    want = [o for o in ("--ascii", "--plain", "--wrap")
+            if ("\n  " + o + " ") in pack(["--help"], workdir).stdout.decode()]
+    check(offered == want, f"the studio offers {offered}, the builder has {want}")
+    text = FAULTY + "A \u201cquoted\u201d word \u2014 and {braces} " + "word " * 20 + "\n"
+    type_source(b, text)
+    for option in offered:
+        ticked = ["--plain", option] if option == "--wrap" else [option]
+        builds = b.evaluate(f"{T}.figures().length")
+        for o in ticked:
+            b.evaluate(f"document.querySelector('input[data-option=\"{o}\"]').click()")
+        settle(b, builds)
+        expected = expected_report(text.encode(), "issue.txt", workdir, ticked)
+        check(report(b) == expected, f"with {ticked} the report differs from zine80-pack --check's\n"
+              f"--- studio\n{report(b)}\n--- zine80-pack\n{expected}")
+        builds = b.evaluate(f"{T}.figures().length")
+        for o in ticked:
+            b.evaluate(f"document.querySelector('input[data-option=\"{o}\"]').click()")
+        settle(b, builds)
+
+
 def screen_equals_simulator(b, exe, workdir, what, keys=""):
     dump, (width, height, sim_rgb), _ = page_test.simulate(exe, keys, [], workdir)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(true)")
@@ -375,7 +400,7 @@ def main():
             check(b.evaluate("document.getElementById('source').value") ==
                   open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
                        encoding="utf-8").read(), "a first start opens the new issue's template")
-            for part in (diagnostics_tests, focus_tests, download_tests, open_tests, works_tests):
+            for part in (diagnostics_tests, option_tests, focus_tests, download_tests, open_tests, works_tests):
                 part(b, workdir)
             storage_tests(b)
             check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
