@@ -266,6 +266,22 @@ def focus_tests(b, workdir):
     screen_equals_simulator(b, exe, workdir, "Tab, then PgDn on the screen", "PgDn")
 
 
+def layout_tests(b):
+    """The screen beside the editor on a wide window, below it on a narrow one,
+    whole in both."""
+    for width, height, beside in ((1600, 900, True), (800, 1000, False)):
+        b.set_viewport(width, height)
+        b.pump(0.2)
+        editor, screen = b.evaluate(
+            "[document.getElementById('source'), document.getElementById('screen-box')].map((e) => {"
+            " const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })")
+        placed = screen[0] >= editor[2] if beside else screen[1] >= editor[3]
+        check(placed and screen[2] <= width, f"at {width} x {height} the screen stands at {screen}, "
+              f"the editor at {editor}")
+    b.set_viewport(1600, 900)
+    b.pump(0.2)
+
+
 def download_tests(b, workdir):
     for name in ("issue1.txt", "demo.txt"):
         text = open(os.path.join(SOURCE_DIR, "content", name), encoding="utf-8").read()
@@ -402,6 +418,7 @@ def main():
                        encoding="utf-8").read(), "a first start opens the new issue's template")
             for part in (diagnostics_tests, option_tests, focus_tests, download_tests, open_tests, works_tests):
                 part(b, workdir)
+            layout_tests(b)
             storage_tests(b)
             check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
             check(not requests(b), f"requests {requests(b)}")
