@@ -30,6 +30,10 @@ expected=(
   share/man/man1/zine80.1 share/man/man1/zine80-pack.1
   share/doc/zine80/source-format.md share/doc/zine80/demo.txt share/doc/zine80/LICENSE
 )
+# With the web tree: the edition's page and the studio.
+if [ -f "$build/zine80-studio.html" ]; then
+  expected+=(share/zine80/zine80-page.html share/zine80/zine80-studio.html)
+fi
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "$file is not installed under the prefix"
 done
