@@ -530,6 +530,9 @@
   byId('hide-help').addEventListener('click', () => {
     byId('help').hidden = true;
   });
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && !byId('help').hidden) byId('help').hidden = true;
+  });
   window.addEventListener('resize', fit);
   for (let n = 0; n <= 18; ++n) {
     const option = document.createElement('option');
