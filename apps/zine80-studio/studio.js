@@ -13,7 +13,8 @@
   const kStore = 'zine80-studio:';  // localStorage keys: works (the names), current, work:NAME
   const byId = (id) => document.getElementById(id);
   const source = byId('source'), position = byId('position'), works = byId('works');
-  const frame = byId('screen'), screenBox = byId('screen-box'), stale = byId('stale');
+  const screenBox = byId('screen-box'), stale = byId('stale');
+  let frame = byId('screen');  // the frame shown; a new page loads in another beside it
   const headerLine = byId('header-line'), diagnostics = byId('diagnostics'), facts = byId('facts');
   const encoding = byId('encoding'), scheme = byId('scheme');
   const utf8 = new TextEncoder();
@@ -24,7 +25,7 @@
   let timer = 0;
   let built = null;        // the last check: {name, source, ok}
   let shownPage = null;    // the bytes of the edition page in the frame
-  let frameUrl = null;
+  let pending = null;      // the frame of a new page, shown once its first screen stands
   let buildStart = 0;
   const figures = [];      // per build: ms to check and pack, ms to the first screen
 
@@ -179,28 +180,47 @@
     return words.length ? '#' + words.join(' ') : '';
   }
 
+  // A new page loads in a frame of its own over the one shown, hidden until
+  // its first screen stands, so that the screen never shows a page still
+  // starting.
   function showPage(page) {
     shownPage = page;
-    const old = frameUrl;
-    frameUrl = URL.createObjectURL(new Blob([page], {type: 'text/html'}));
-    frame.src = frameUrl + fragment();
-    if (old) setTimeout(() => URL.revokeObjectURL(old), 1000);
-    watchFirstScreen(frame.src);
+    if (pending) dropFrame(pending);
+    pending = document.createElement('iframe');
+    pending.className = 'screen pending';
+    pending.title = frame.title;
+    sizeFrame(pending);
+    pending.addEventListener('load', watchPointer);
+    screenBox.appendChild(pending);
+    pending.src = URL.createObjectURL(new Blob([page], {type: 'text/html'})) + fragment();
+    watchFirstScreen(pending);
   }
 
-  // Records when the new page's first screen stands, for the figures.
-  function watchFirstScreen(url) {
+  function dropFrame(old) {
+    const url = old.src.replace(/#.*$/, '');
+    old.remove();
+    if (url.startsWith('blob:')) URL.revokeObjectURL(url);
+  }
+
+  // Shows the new page once its first screen stands, and records when.
+  function watchFirstScreen(next) {
     const started = buildStart;
     const figure = figures[figures.length - 1];
     const look = () => {
-      if (frame.src !== url || !figure) return;
-      const w = frame.contentWindow;
-      const seen = w && w.location.href === url && w.zine80Test && w.zine80Test.figures().firstScreenMs;
-      if (seen) {
-        figure.shownMs = w.performance.timeOrigin + seen - (performance.timeOrigin + started);
+      if (pending !== next) return;
+      const w = next.contentWindow;
+      const seen = w && w.zine80Test && w.zine80Test.figures().firstScreenMs;
+      if (!seen) {
+        requestAnimationFrame(look);
         return;
       }
-      requestAnimationFrame(look);
+      const old = frame;
+      frame = next;
+      pending = null;
+      frame.className = 'screen';
+      dropFrame(old);
+      if (screenWanted) focusScreen();
+      if (figure) figure.shownMs = w.performance.timeOrigin + seen - (performance.timeOrigin + started);
     };
     requestAnimationFrame(look);
   }
@@ -438,18 +458,23 @@
 
   // The frame at a whole multiple of the picture in device pixels, so that
   // the edition draws it dot for dot; scaled down on a narrow window.
+  let frameSize = {width: 720, height: 400, shrink: 1};
+  function sizeFrame(f) {
+    f.style.width = frameSize.width + 'px';
+    f.style.height = frameSize.height + 'px';
+    f.style.transform = frameSize.shrink < 1 ? 'scale(' + frameSize.shrink + ')' : '';
+    f.style.transformOrigin = '0 0';
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = screenBox.parentElement.clientWidth;
     const multiple = Math.max(1, Math.floor(Math.min(room, 1440) * ratio / 720));
     const width = 720 * multiple / ratio, height = 400 * multiple / ratio;
-    frame.style.width = width + 'px';
-    frame.style.height = height + 'px';
-    const shrink = Math.min(1, room / width);
-    screenBox.style.width = width * shrink + 'px';
-    screenBox.style.height = height * shrink + 'px';
-    frame.style.transform = shrink < 1 ? 'scale(' + shrink + ')' : '';
-    frame.style.transformOrigin = '0 0';
+    frameSize = {width, height, shrink: Math.min(1, room / width)};
+    screenBox.style.width = width * frameSize.shrink + 'px';
+    screenBox.style.height = height * frameSize.shrink + 'px';
+    for (const f of screenBox.querySelectorAll('iframe')) sizeFrame(f);
   }
 
   // A page that starts in the frame gives itself the focus, as the edition
@@ -470,17 +495,20 @@
   window.addEventListener('blur', () => {
     // Once the move has ended: a focus given back while it is under way
     // leaves the keys going to the frame.
-    if (document.activeElement === frame && !screenWanted) {
+    const away = () => document.activeElement && document.activeElement.tagName === 'IFRAME' &&
+                       !screenWanted;
+    if (away()) {
       setTimeout(() => {
-        if (document.activeElement === frame && !screenWanted) source.focus();
+        if (away()) source.focus();
       }, 0);
     }
   });
-  frame.addEventListener('load', () => {
-    frame.contentWindow.addEventListener('pointerdown', () => {
+  function watchPointer(event) {
+    event.target.contentWindow.addEventListener('pointerdown', () => {
       screenWanted = true;
     }, true);
-  });
+  }
+  frame.addEventListener('load', watchPointer);
   source.addEventListener('keydown', (event) => {
     if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey) {
       event.preventDefault();
