@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/pictures/sim_picture.h"
+#include "machine/sim/sim_picture.h"
 #include "pack/source_format.h"
 #include "pictures/png_writer.h"
 #include "support/sim_fixture.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/pictures/sim_picture.h"
+#include "machine/sim/sim_picture.h"
 #include "machine/sim/key_script.h"
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 #include "pack/diagnostic.h"
 #include "pack/file_output.h"
 #include "pack/pack_command.h"

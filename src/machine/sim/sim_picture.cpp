@@ -1,4 +1,4 @@
-#include "machine/pictures/sim_picture.h"
+#include "machine/sim/sim_picture.h"
 
 #include <vector>
 

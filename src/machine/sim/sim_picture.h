@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 #include "pictures/screen_picture.h"
 
 PictureAdapter PictureAdapterOf(SimAdapter adapter);
