@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim/sim_picture.h"
 #include "machine/posix_files.h"
-#include "machine/sim/sim_options.h"
 #include "machine/sim/sim_machine.h"
+#include "machine/sim/sim_options.h"
+#include "machine/sim/sim_picture.h"
 #include "pack/executable_block.h"
 #include "version.h"
 #include "viewer/document_block.h"

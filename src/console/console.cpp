@@ -167,6 +167,18 @@ uint8_t WhereRow() {
   return static_cast<uint8_t>(row - (winTop - 1) + 1);
 }
 
+void SetCursorPos(uint8_t col, uint8_t row) {
+  GotoCell(col, row);
+}
+
+uint8_t CursorCol() {
+  return WhereColumn();
+}
+
+uint8_t CursorRow() {
+  return WhereRow();
+}
+
 void ConsoleWrite(const ShortString& text) {
   CheckBreak();
   WriteBytes(text.bytes, text.length);

@@ -1,6 +1,5 @@
 #include "console/screen_cells.h"
 
-#include "console/console.h"
 #include "machine/machine.h"
 
 uint16_t videoSegment = kColourSegment;
@@ -113,18 +112,6 @@ void SetBlinking(uint8_t adapterType) {
     r.bx = 0x0001;  // bit 7: blinking
     machine->VideoBios(r);
   }
-}
-
-void SetCursorPos(uint8_t col, uint8_t row) {
-  GotoCell(col, row);
-}
-
-uint8_t CursorCol() {
-  return WhereColumn();
-}
-
-uint8_t CursorRow() {
-  return WhereRow();
 }
 
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {

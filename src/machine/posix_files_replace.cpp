@@ -1,5 +1,3 @@
-#include "pack/file_output.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "machine/posix_files.h"
 #include "machine/write_all.h"
 
 namespace {

@@ -6,10 +6,9 @@
 #include "console/text_file.h"
 #include "machine/key_codes.h"
 #include "output/output_channel.h"
-#include "search/search.h"
 #include "viewer/document_block.h"
 #include "viewer/status_row.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 

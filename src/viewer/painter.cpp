@@ -4,7 +4,7 @@
 #include "console/screen_cells.h"
 #include "machine/key_codes.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/screen_cells.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 void ShowHelpBar() {
   ShortString text = Replicate(' ', 17);

@@ -6,19 +6,12 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "search/links.h"
-#include "search/search.h"
 #include "viewer/cell_walker.h"
 #include "viewer/colour_schemes.h"
 #include "viewer/document_block.h"
 #include "viewer/key_loop.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
-
-ViewerState viewer;
-uint8_t normalAttr = kDefaultNormalAttr;
-uint8_t highlightAttr = kDefaultHighlightAttr;
-uint8_t barAttr = kDefaultBarAttr;
-uint8_t AdapterType = kEgaVgaAdapter;
 
 void ViewDocument() {
   const DocumentBlock& block = TheDocument();
@@ -102,13 +95,4 @@ void PaintTitle() {
   viewer.scanPos = static_cast<uint16_t>(w.at + 2);
   viewer.column = static_cast<uint16_t>(w.column);
   WriteAt(1, 1, barAttr, row);
-}
-
-void ExitViewer() {
-  SetBlinking(AdapterType);
-  drawAttr = viewer.savedAttr;
-  for (uint8_t row = 1; row <= 25; ++row) WriteAt(1, row, viewer.savedAttr, Replicate(' ', 80));
-  SetCursorPos(1, 1);
-  ShowCursor();
-  Halt(0);
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pack/file_output.h"
+#include "machine/posix_files.h"
 #include "pictures/png_writer.h"
 
 PictureAdapter PictureAdapterOf(SimAdapter adapter) {
