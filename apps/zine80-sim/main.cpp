@@ -36,7 +36,7 @@ bool LoadDocumentText(const std::string& path, std::string& error) {
   }
   std::vector<uint8_t> block(sizeof(DocumentBlock));
   std::memcpy(block.data(), &documentBlock, block.size());
-  PlaceDocument(block, 0, bytes, BlockAttrs{0x4F, 0x0F, 0x0E});
+  PlaceDocument(block, 0, bytes, BlockAttrs{});
   std::memcpy(&documentBlock, block.data(), block.size());
   return true;
 }

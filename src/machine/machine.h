@@ -2,10 +2,13 @@
 // I/O ports, one word of low memory, the keyboard, the printer, the bell, a
 // clock, files and the way the program ends. Everything above src/machine
 // reaches the hardware through this interface only, so the same console code
-// runs on the simulated PC (tests, zine80-sim) and on the terminal PC (zine80).
+// runs on every PC: the simulated one (tests, zine80-sim), the terminal's
+// (zine80) and the browser's.
 #pragma once
 
 #include <cstdint>
+
+#include "machine/screen.h"
 
 // The four general registers of a BIOS call; only what our calls use.
 struct Registers {
@@ -29,15 +32,13 @@ struct Registers {
 // Segments of the two kinds of text screen.
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
-// 80 x 25 cells of two bytes each.
-constexpr uint16_t kScreenBytes = 4000;
 
 // I/O result codes that file operations hand back (0 is success).
 constexpr int kIoFileNotFound = 2;
 constexpr int kIoPathNotFound = 3;
 constexpr int kIoTooManyFiles = 4;
 constexpr int kIoAccessDenied = 5;
-constexpr int kIoDiskWrite = 101;         // a disk write that did not take every byte
+constexpr int kIoDiskWrite = 101;  // a disk write that did not take every byte
 // A device's critical error is 150 + its code.
 constexpr int kIoDeviceWriteFault = 160;  // 150 + 10: write fault (printer off line)
 constexpr int kIoDeviceNotReady = 152;    // 150 + 2: device not ready

@@ -134,7 +134,9 @@ void KeyLoop() {
 void ExitViewer() {
   SetBlinking(AdapterType);
   drawAttr = viewer.savedAttr;
-  for (uint8_t row = 1; row <= 25; ++row) WriteAt(1, row, viewer.savedAttr, Replicate(' ', 80));
+  for (uint8_t row = 1; row <= kScreenRows; ++row) {
+    WriteAt(1, row, viewer.savedAttr, Replicate(' ', kScreenCols));
+  }
   SetCursorPos(1, 1);
   ShowCursor();
   Halt(0);

@@ -11,12 +11,13 @@
 
 #include "console/short_string.h"
 #include "console/text_file.h"
+#include "machine/screen.h"
 
 constexpr int kLineStartsSize = 7000;
 
-// The screen: the title on row 1, the page's text rows, the status row 25.
-constexpr int kPageRows = 23;
-constexpr uint8_t kFirstTextRow = 2;
+// The screen: the title row, the page's text rows, the status row.
+constexpr int kPageRows = kStatusRow - kTitleRow - 1;
+constexpr uint8_t kFirstTextRow = kTitleRow + 1;
 constexpr uint8_t kLastTextRow = kFirstTextRow + kPageRows - 1;
 // A page down or up moves by a page less the line that stays in view.
 constexpr int kPageStep = kPageRows - 1;
