@@ -6,10 +6,10 @@
 # The layers, from the bottom: machine (the PC and its front ends), console
 # (the console services), viewer (viewer, search, output), pack (the
 # builder; in the web tree, the studio's). Each is a library that links only
-# the layer below it, and each sees only its own headers and those below: its include folder
-# in the build tree links to its own source folders alone, so that a file
-# that includes a higher layer's header does not build (tests/layers checks
-# that it fails, in both trees).
+# the layer below it, and each sees only its own headers and those below: its
+# include folder in the build tree links to its own source folders alone, so
+# that a file that includes a higher layer's header does not build
+# (tests/layers checks that it fails, in both trees).
 get_filename_component(ZINE80_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(zine80_layer library)
