@@ -210,6 +210,15 @@ def diagnostics_tests(b, workdir):
         f.write(MENDED)
     pack(["mended.txt", "-o", exe], workdir)
     screen_equals_simulator(b, exe, workdir, "the mended source")
+    # A colour scheme chosen: the reader's word for it.
+    for scheme, words in (("7", ["7"]), ("", [])):
+        b.evaluate(f"(() => {{ const s = document.getElementById('scheme'); s.value = '{scheme}';"
+                   " s.dispatchEvent(new Event('change')); })()")
+        b.wait_for(f"{T}.frame().location.hash === '{'#' + scheme if scheme else ''}' &&"
+                   f" {T}.frame().zine80Test && {T}.frame().zine80Test.idle() &&"
+                   " !document.querySelector('#screen-box .pending')", 20)
+        screen_equals_simulator(b, exe, workdir, f"the mended source in scheme {scheme or 'its own'}",
+                                words=words)
 
 
 def option_tests(b, workdir):
@@ -237,8 +246,8 @@ def option_tests(b, workdir):
         settle(b, builds)
 
 
-def screen_equals_simulator(b, exe, workdir, what, keys=""):
-    dump, (width, height, sim_rgb), _ = page_test.simulate(exe, keys, [], workdir)
+def screen_equals_simulator(b, exe, workdir, what, keys="", words=()):
+    dump, (width, height, sim_rgb), _ = page_test.simulate(exe, keys, list(words), workdir)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(true)")
     rgb = frame_rgb(b)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(false)")
