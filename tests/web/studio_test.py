@@ -273,6 +273,37 @@ def focus_tests(b, workdir):
     check(b.evaluate("document.getElementById('source').value") == MENDED + "more\n" * 40,
           "Tab leaves the source as it was")
     screen_equals_simulator(b, exe, workdir, "Tab, then PgDn on the screen", "PgDn")
+    # The reader's save, on the template (its header allows it), is a download.
+    template = open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
+                    encoding="utf-8").read()
+    type_source(b, template)
+    with open(os.path.join(workdir, "template.txt"), "w", encoding="utf-8") as f:
+        f.write(template)
+    exe = os.path.join(workdir, "template")
+    pack(["template.txt", "-o", exe], workdir)
+    b.key("Tab", "Tab", vk=9)
+    for key in ["p", "f"]:
+        b.key(key, text=key)
+    for _ in range(7):
+        b.key("Backspace", "Backspace", vk=8)
+    for ch in "saved.txt":
+        b.key(ch, text=ch)
+    saved = os.path.join(b.downloads, "saved.txt")
+    if os.path.exists(saved):
+        os.remove(saved)
+    b.key("Enter", "Enter", vk=13, text="\r")
+    b.wait_for(f"{T}.frame().zine80Test.idle()")
+    deadline = time.monotonic() + 10
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        b.pump(0.05)
+    if os.path.exists(os.path.join(workdir, "saved.txt")):
+        os.remove(os.path.join(workdir, "saved.txt"))
+    screen_equals_simulator(b, exe, workdir, "the reader's save on the screen",
+                            "P F" + " Backspace" * 7 + ' "saved.txt" Enter')
+    want = open(os.path.join(workdir, "saved.txt"), "rb").read()
+    got = open(saved, "rb").read() if os.path.exists(saved) else None
+    check(got == want, f"the reader's save gives {len(got or b'')} bytes, the simulator's {len(want)}")
+    b.evaluate("document.getElementById('source').focus()")
 
 
 def layout_tests(b):
