@@ -375,6 +375,17 @@ def open_tests(b, workdir):
     open_file(b, utf8_path)
     check(b.evaluate("document.getElementById('source').value") == MENDED and
           b.evaluate(f"{T}.work()") == "letters.txt", "a UTF-8 source opens as it is, under its name")
+    # A file dropped on the page opens as one chosen.
+    dropped = os.path.join(workdir, "dropped.txt")
+    with open(dropped, "w", encoding="utf-8") as f:
+        f.write(FAULTY)
+    builds = b.evaluate(f"{T}.figures().length")
+    data = {"items": [], "files": [dropped], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        b.call("Input.dispatchDragEvent", {"type": kind, "x": 300, "y": 300, "data": data})
+    settle(b, builds)
+    check(b.evaluate(f"{T}.work()") == "dropped.txt" and
+          b.evaluate("document.getElementById('source').value") == FAULTY, "a dropped file opens")
     for name in ("zine80.html", "zine80-demo.html", "zine80", "zine80-demo"):
         path = os.path.join(BUILD, name)
         open_file(b, path)
