@@ -183,7 +183,8 @@
   // A new page loads in a frame of its own over the one shown, hidden until
   // its first screen stands, so that the screen never shows a page still
   // starting.
-  function showPage(page) {
+  // `figure`, of the build that made it, learns when its first screen stood.
+  function showPage(page, figure) {
     shownPage = page;
     if (pending) dropFrame(pending);
     pending = document.createElement('iframe');
@@ -193,7 +194,7 @@
     pending.addEventListener('load', watchPointer);
     screenBox.appendChild(pending);
     pending.src = URL.createObjectURL(new Blob([page], {type: 'text/html'})) + fragment();
-    watchFirstScreen(pending);
+    watchFirstScreen(pending, figure);
   }
 
   function dropFrame(old) {
@@ -203,9 +204,8 @@
   }
 
   // Shows the new page once its first screen stands, and records when.
-  function watchFirstScreen(next) {
+  function watchFirstScreen(next, figure) {
     const started = buildStart;
-    const figure = figures[figures.length - 1];
     const look = () => {
       if (pending !== next) return;
       const w = next.contentWindow;
@@ -251,7 +251,7 @@
       return;
     }
     stale.hidden = true;
-    showPage(page.out);
+    showPage(page.out, figure);
   }
 
   function typed() {
