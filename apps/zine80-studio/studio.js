@@ -272,9 +272,18 @@
 
   // --- Works kept in the browser -----------------------------------------------------
 
+  // The browser's storage; null where the page may not have it (a browser
+  // that keeps nothing for files opened from disk), and then nothing is kept.
+  let storage = null;
+  try {
+    storage = window.localStorage;
+  } catch (error) {
+    storage = null;
+  }
+
   function storedNames() {
     try {
-      const names = JSON.parse(localStorage.getItem(kStore + 'works') || '[]');
+      const names = JSON.parse((storage && storage.getItem(kStore + 'works')) || '[]');
       return Array.isArray(names) ? names : [];
     } catch (error) {
       return [];
@@ -282,19 +291,24 @@
   }
 
   function stored(name) {
-    return localStorage.getItem(kStore + 'work:' + name);
+    return storage ? storage.getItem(kStore + 'work:' + name) : null;
   }
 
   function keep() {
+    if (!storage) {
+      stale.textContent = 'This browser keeps nothing for this page: download the source to keep it.';
+      stale.hidden = false;
+      return;
+    }
     try {
-      localStorage.setItem(kStore + 'work:' + work, source.value);
+      storage.setItem(kStore + 'work:' + work, source.value);
       const names = storedNames();
       if (!names.includes(work)) {
         names.push(work);
-        localStorage.setItem(kStore + 'works', JSON.stringify(names));
+        storage.setItem(kStore + 'works', JSON.stringify(names));
         listWorks();
       }
-      localStorage.setItem(kStore + 'current', work);
+      storage.setItem(kStore + 'current', work);
     } catch (error) {
       stale.textContent = 'This browser keeps no more of the work (' + error.message +
                           '): download the source to keep it.';
@@ -304,7 +318,9 @@
 
   function listWorks() {
     works.textContent = '';
-    for (const name of storedNames()) {
+    const names = storedNames();
+    if (!names.includes(work)) names.push(work);
+    for (const name of names) {
       const option = document.createElement('option');
       option.value = option.textContent = name;
       works.appendChild(option);
@@ -594,7 +610,7 @@
     putFile(kReaderPath, reader);
     offerOptions();
     fit();
-    const current = localStorage.getItem(kStore + 'current');
+    const current = storage ? storage.getItem(kStore + 'current') : null;
     const kept = current !== null ? stored(current) : null;
     if (kept !== null) {
       openWork(current, kept);
