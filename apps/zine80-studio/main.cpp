@@ -3,9 +3,9 @@
 // the program's memory file system (the source under the work's name, the
 // reader and the page to copy), gives the command line, and reads what the
 // command wrote to its two streams. Packing and extracting write to the
-// output stream ("-o -"), so nothing is written to a file here; --preview
-// is the native builder's alone (the page draws its own picture with the
-// reader's renderer).
+// output stream ("-o -"), so the builder's writing of output files is never
+// reached; --preview is the native builder's alone (the page's PNG is the
+// live screen's picture, which the edition draws with the same renderer).
 #include <emscripten.h>
 
 #include <cstdint>
@@ -22,7 +22,7 @@
 
 namespace {
 
-// What the last command wrote to each stream, and its exit status.
+// What the last command wrote to each of its two streams.
 struct Stream {
   char* bytes = nullptr;
   size_t size = 0;
