@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HeaderWithoutLineEnd", "p Title", false,
                     "zine80-pack: in.txt:1: the header line ('p' and the title) has no line end"},
         RefusalCase{"LinkToZero", "# T\n{link 3 0}\n", false,
-                    "zine80-pack: in.txt:2: link 3 leads to line 0"},
+                    "zine80-pack: in.txt:2:1: link 3 leads to line 0"},
         RefusalCase{"LinkPastTheEnd", "# T\n{link 3 2}\n", false,
-                    "zine80-pack: in.txt:2: link 3 leads to line 2, past the last line"},
+                    "zine80-pack: in.txt:2:1: link 3 leads to line 2, past the last line"},
         RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the issue is empty"},
         RefusalCase{"UnknownMarkup", "# T\nab {xyz}\n", false,
                     "zine80-pack: in.txt:2:4: unknown markup {xyz}"},
@@ -174,15 +174,18 @@ TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
             "style codes and hidden link targets nothing)\n"
             "zine80-pack: in.txt:3:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
             "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
-            "zine80-pack: in.txt:4: link 9 leads to line 7, past the last line: the body has 3 "
-            "lines\n");
+            "zine80-pack: in.txt:4:1: link 9 leads to line 7, past the last line: the body has 3 "
+            "lines\n"
+            "zine80-pack: in.txt: 3 faults and 0 warnings in 3 lines\n");
 }
 
-// At most 200 faults and warnings are told; the rest are counted.
+// At most 200 faults and warnings are told; the rest are counted, and the
+// totals count them all.
 struct CapCase {
   int faults;
   size_t lines;          // lines of stderr
-  std::string lastLine;  // the last of them
+  std::string lastLine;  // the last but one; the last is the totals
+  std::string totals;
 };
 
 class DiagnosticCap : public testing::TestWithParam<CapCase> {
@@ -197,17 +200,21 @@ TEST_P(DiagnosticCap, TellsAtMost200) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines);
   const size_t last = r.err.rfind('\n', r.err.size() - 2);
-  EXPECT_EQ(r.err.substr(last + 1), c.lastLine + "\n");
+  const size_t lastButOne = r.err.rfind('\n', last - 1);
+  EXPECT_EQ(r.err.substr(lastButOne + 1), c.lastLine + "\nzine80-pack: in.txt: " + c.totals + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, DiagnosticCap,
     testing::Values(
-        CapCase{200, 200,
+        CapCase{200, 201,
                 "zine80-pack: in.txt:201:1: unknown markup {x}; the markup is {u} {/u} {b} {/b} "
-                "{i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'"},
-        CapCase{201, 201, "zine80-pack: in.txt: 1 more fault or warning not shown"},
-        CapCase{250, 201, "zine80-pack: in.txt: 50 more faults and warnings not shown"}));
+                "{i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'",
+                "200 faults and 0 warnings in 200 lines"},
+        CapCase{201, 202, "zine80-pack: in.txt: 1 more fault or warning not shown",
+                "201 faults and 0 warnings in 201 lines"},
+        CapCase{250, 202, "zine80-pack: in.txt: 50 more faults and warnings not shown",
+                "250 faults and 0 warnings in 250 lines"}));
 
 // An output that cannot be written: exit status 1 with the reason, and no
 // file left behind, not even the temporary one.
@@ -666,9 +673,12 @@ TEST_P(CheckHeader, FirstLineAndWarning) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.header);
   if (c.warning.empty()) {
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zine80-pack: in.txt: 0 faults and 0 warnings\n");
   } else {
     EXPECT_NE(r.err.find("zine80-pack: in.txt:1: warning: " + c.warning), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("zine80-pack: in.txt: 0 faults and 1 warning in 1 line\n"),
+              std::string::npos)
         << r.err;
   }
 }
@@ -865,7 +875,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"CheckStandardInput",
                    "--check - < in.txt",
                    0,
-                   "",
+                   "zine80-pack: <stdin>: 0 faults and 0 warnings",
                    "header: # (no printing or saving), title: \" T\" (2 columns)\n"
                    "<stdin>: the issue fits the reader\n"
                    "  body lines: 1\n"

@@ -1,0 +1,165 @@
+#include "pack/plain_text.h"
+
+#include <algorithm>
+
+#include "viewer/cell_walker.h"
+#include "viewer/document_block.h"
+
+namespace {
+
+constexpr uint32_t kTitleColumns = 79;
+
+// The columns that bytes [from, to) of a line take.
+uint32_t ColumnsOf(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+  CellWalker w = WalkLine(bytes.data() + from, to - from);
+  WalkTo(w, to - from);
+  return w.column - 1;
+}
+
+bool IsBlank(uint8_t b) {
+  return b == ' ' || b == kTab;
+}
+
+// Copies a document line by line into a new one, breaking the long ones.
+class Wrapper {
+ public:
+  Wrapper(const std::vector<uint8_t>& document, const LineMap& lines)
+      : in_(document), lines_(lines) {}
+
+  void Run(bool hasHeader, std::vector<uint8_t>& document, LineMap& lines) {
+    out_.lines.firstInputLine.push_back(lines_.InputLine(0));
+    size_t p = 0;
+    for (size_t docLine = 0; p < in_.size(); ++docLine) {
+      const auto cr = std::find(in_.begin() + static_cast<std::ptrdiff_t>(p), in_.end(), kCR);
+      const size_t end = static_cast<size_t>(cr - in_.begin());
+      inputLine_ = lines_.InputLine(docLine);
+      if (docLine == 0 && hasHeader) {
+        Copy(p, end, p);
+      } else {
+        WrapLine(p, end);
+      }
+      if (end < in_.size()) {
+        Copy(end, end + 1, p);
+        out_.lines.firstInputLine.push_back(lines_.InputLine(docLine + 1));
+      }
+      p = end + 1;
+    }
+    document = std::move(out_.document);
+    lines.firstInputLine = std::move(out_.lines.firstInputLine);
+    lines.columns = std::move(out_.lines.columns);
+  }
+
+ private:
+  // Bytes [from, to) of the line that starts at `lineStart`.
+  void Copy(size_t from, size_t to, size_t lineStart) {
+    for (size_t i = from; i < to; ++i) Put(in_[i], lines_.InputColumn(i, lineStart));
+  }
+  void Put(uint8_t b, uint32_t column) {
+    out_.document.push_back(b);
+    out_.lines.columns.push_back(column);
+  }
+  // A line end that wrapping makes: the next document line starts on the
+  // same input line.
+  void Break() {
+    Put(kCR, 0);
+    out_.lines.firstInputLine.push_back(inputLine_);
+  }
+
+  // Where the piece of the line that starts at `piece`, in column
+  // `firstColumn`, passes the last column: the first byte that does not fit,
+  // or `end`. `lastSpace` is then the last space after `contentFrom` that
+  // does fit (SIZE_MAX: none).
+  size_t FindCut(size_t piece, size_t end, uint32_t firstColumn, size_t contentFrom,
+                 size_t& lastSpace) const {
+    lastSpace = SIZE_MAX;
+    CellWalker w = WalkLine(in_.data() + piece, end - piece);
+    for (; !AtLineEnd(w); StepCell(w)) {
+      const size_t at = piece + w.at;
+      if (firstColumn + w.column - 1 + WidthOf(CellAt(w)) - 1 > kWrapColumns) return at;
+      if (in_[at] == ' ' && at > contentFrom) lastSpace = at;
+    }
+    return end;
+  }
+
+  void WrapLine(size_t start, size_t end) {
+    size_t indentEnd = start;
+    while (indentEnd < end && IsBlank(in_[indentEnd])) ++indentEnd;
+    const uint32_t indent = ColumnsOf(in_, start, indentEnd);
+    const bool repeatIndent = indent <= kMostRepeatedIndent;
+    size_t piece = start;
+    size_t contentFrom = indentEnd;  // a break needs text before it in the piece
+    uint32_t firstColumn = 1;
+    for (;;) {
+      size_t lastSpace = SIZE_MAX;
+      const size_t cut = FindCut(piece, end, firstColumn, contentFrom, lastSpace);
+      if (cut == end) {
+        Copy(piece, end, start);
+        return;
+      }
+      // At the space that does not fit, else at the last that does, else
+      // inside the word.
+      if (in_[cut] == ' ' && cut > contentFrom) lastSpace = cut;
+      size_t textEnd = lastSpace != SIZE_MAX ? lastSpace : cut;
+      if (lastSpace != SIZE_MAX) {
+        while (textEnd > contentFrom && in_[textEnd - 1] == ' ') --textEnd;
+      }
+      Copy(piece, textEnd, start);
+      size_t next = lastSpace != SIZE_MAX ? lastSpace : cut;
+      while (next < end && in_[next] == ' ') ++next;
+      if (next == end) return;  // only spaces were left
+      Break();
+      if (repeatIndent) {
+        for (size_t i = start; i < indentEnd; ++i) Put(in_[i], 0);
+      }
+      piece = contentFrom = next;
+      firstColumn = repeatIndent ? indent + 1 : 1;
+    }
+  }
+
+  const std::vector<uint8_t>& in_;
+  const LineMap& lines_;
+  ParsedSource out_;
+  uint32_t inputLine_ = 1;
+};
+
+}  // namespace
+
+bool TitleBytes(const std::string& title, bool ascii, std::vector<uint8_t>& bytes,
+                std::string& error) {
+  ParsedSource parsed = ParseSource(title, SourceOptions{ascii, true});
+  if (!parsed.diagnostics.empty()) {
+    SortDiagnostics(parsed.diagnostics);
+    const Diagnostic& d = parsed.diagnostics.front();
+    error = "--title: column " + std::to_string(d.column) + ": " + d.text;
+    return false;
+  }
+  if (std::find(parsed.document.begin(), parsed.document.end(), kCR) != parsed.document.end()) {
+    error = "--title: the title is one line; it holds a line end";
+    return false;
+  }
+  CellWalker w = WalkTitle(parsed.document.data(), parsed.document.size());
+  WalkTo(w, parsed.document.size());
+  if (w.column - 1 > kTitleColumns) {
+    error = "--title: the title is " + std::to_string(w.column - 1) +
+            " columns wide; the title row shows 79";
+    return false;
+  }
+  bytes = std::move(parsed.document);
+  return true;
+}
+
+void PrependHeader(ParsedSource& parsed, uint8_t letter, const std::vector<uint8_t>& title) {
+  std::vector<uint8_t> header{letter};
+  header.insert(header.end(), title.begin(), title.end());
+  header.push_back(kCR);
+  parsed.document.insert(parsed.document.begin(), header.begin(), header.end());
+  LineMap& lines = parsed.lines;
+  if (!lines.columns.empty()) lines.columns.insert(lines.columns.begin(), header.size(), 0);
+  // The header line stands on no input line; it is told as the first.
+  lines.firstInputLine.insert(lines.firstInputLine.begin(), 1);
+}
+
+void WrapLongLines(std::vector<uint8_t>& document, LineMap& lines, bool hasHeader) {
+  if (document.empty()) return;
+  Wrapper(document, lines).Run(hasHeader, document, lines);
+}
