@@ -76,10 +76,12 @@ bool ReadSource(const PackRequest& r, const std::vector<uint8_t>& file, LoadedDo
                 FILE* err) {
   std::vector<uint8_t> title;
   std::string error;
-  if (r.title && !TitleBytes(*r.title, r.ascii, title, error)) {
+  std::vector<std::string> warnings;
+  if (r.title && !TitleBytes(*r.title, r.ascii, title, error, &warnings)) {
     Report(err, error);
     return false;
   }
+  for (const std::string& warning : warnings) Report(err, "warning: " + warning);
   std::string text;
   Diagnostic fault;
   if (!r.encoding.empty() && !ConvertToUtf8(file, r.encoding, text, fault)) {

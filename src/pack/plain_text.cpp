@@ -125,13 +125,16 @@ class Wrapper {
 }  // namespace
 
 bool TitleBytes(const std::string& title, bool ascii, std::vector<uint8_t>& bytes,
-                std::string& error) {
+                std::string& error, std::vector<std::string>* warnings) {
   ParsedSource parsed = ParseSource(title, SourceOptions{ascii, true});
-  if (!parsed.diagnostics.empty()) {
-    SortDiagnostics(parsed.diagnostics);
-    const Diagnostic& d = parsed.diagnostics.front();
-    error = "--title: column " + std::to_string(d.column) + ": " + d.text;
-    return false;
+  SortDiagnostics(parsed.diagnostics);
+  for (const Diagnostic& d : parsed.diagnostics) {
+    const std::string text = "--title: column " + std::to_string(d.column) + ": " + d.text;
+    if (!d.warning) {
+      error = text;
+      return false;
+    }
+    if (warnings != nullptr) warnings->push_back(text);
   }
   if (std::find(parsed.document.begin(), parsed.document.end(), kCR) != parsed.document.end()) {
     error = "--title: the title is one line; it holds a line end";

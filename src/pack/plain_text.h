@@ -15,9 +15,10 @@ constexpr uint32_t kMostRepeatedIndent = 40;
 
 // `title` (UTF-8, read as a plain text) as the bytes of the title row. False
 // with a message when it has a character without a code-page-437 byte, more
-// than one line or more columns than the title row shows (79).
+// than one line or more columns than the title row shows (79). What the
+// title's stand-ins (φ for ø, ...) say goes to `warnings`, if given.
 bool TitleBytes(const std::string& title, bool ascii, std::vector<uint8_t>& bytes,
-                std::string& error);
+                std::string& error, std::vector<std::string>* warnings = nullptr);
 
 // Puts the header line (`letter`, `title`, a line end) before the parsed
 // document, whose every line is then body.
