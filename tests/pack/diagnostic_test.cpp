@@ -104,7 +104,10 @@ TEST(DiagnosticTotals, CountAllAndTheirLines) {
       {{}, "0 faults and 0 warnings"},
       {{{4, 1, false, "a"}}, "1 fault and 0 warnings in 1 line"},
       {{{4, 1, true, "a"}, {4, 9, true, "b"}}, "0 faults and 2 warnings in 1 line"},
-      {{{9, 0, false, "a"}, {2, 1, true, "b"}, {9, 3, false, "c"}, {100000, 1, false, "d"},
+      {{{9, 0, false, "a"},
+        {2, 1, true, "b"},
+        {9, 3, false, "c"},
+        {100000, 1, false, "d"},
         {2, 5, false, "e"}},
        "4 faults and 1 warning in 3 lines"},
   };

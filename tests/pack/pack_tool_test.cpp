@@ -90,6 +90,12 @@ std::string ViewerArg() {
   return "--viewer " + ShellQuote(Built("zine80-viewer"));
 }
 
+std::string Times(int count, const std::string& piece) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 std::string Lines(int count, const std::string& line) {
   std::string text;
   for (int i = 0; i < count; ++i) text += line + "\n";
@@ -101,7 +107,8 @@ struct RefusalCase {
   const char* name;
   std::string input;
   bool raw;
-  std::string message;  // a part of stderr
+  std::string message;       // a part of stderr
+  std::string options = "";  // more options, before INPUT
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) {
   *os << c.name;
@@ -115,12 +122,13 @@ class PackRefusal : public testing::TestWithParam<RefusalCase> {
 TEST_P(PackRefusal, SaysWhyAndWritesNothing) {
   const RefusalCase& c = GetParam();
   WriteWholeFile("in.txt", c.input);
-  ToolResult r = Pack(std::string(c.raw ? "--raw " : "") + ViewerArg() + " in.txt -o out.exe");
+  const std::string options = std::string(c.raw ? "--raw " : "") + c.options + " ";
+  ToolResult r = Pack(options + ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
   // --check finds the same.
-  r = Pack(std::string("--check ") + (c.raw ? "--raw " : "") + "in.txt");
+  r = Pack("--check " + options + "in.txt");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
 }
@@ -157,12 +165,132 @@ INSTANTIATE_TEST_SUITE_P(
                     "zine80 program, use --extract"},
         RefusalCase{"RawMarker", std::string("a\x05ZZZZZ\r"), true,
                     "zine80-pack: in.txt:1: byte 5 followed by \"ZZZZZ\" is the one sequence an "
-                    "issue cannot hold"}));
+                    "issue cannot hold"},
+        // One line for a run of a character without a byte, and the totals
+        // last.
+        RefusalCase{"HeavyRule", "# T\n" + Lines(10, "x") + "1234" + Times(79, "━") + "\n", false,
+                    "zine80-pack: in.txt:12:5: 79 × '━' (U+2501), columns 5–83, have no "
+                    "code-page-437 byte; ═ (double) or ─ (single) are the nearest\n"
+                    "zine80-pack: in.txt: 1 fault and 0 warnings in 1 line\n"},
+        // A plain text refuses the glyphs of the bytes that have a meaning,
+        // and, without --wrap, its wide lines.
+        RefusalCase{"PlainHeart", "# T\nI ♥ {it}\n", false,
+                    "zine80-pack: in.txt:2:3: '♥' (U+2665) cannot stand in the text: its byte 3 "
+                    "switches underline on and would not show; use another character (a plain "
+                    "text has no markup)",
+                    "--plain"},
+        RefusalCase{"PlainLinkMark", "{a}\t☼\n", false,
+                    "zine80-pack: in.txt:1:5: '☼' (U+263C) cannot stand in the text",
+                    "--plain --wrap"},
+        RefusalCase{"PlainWideLine", "# T\n" + std::string(81, '{') + "\n", false,
+                    "zine80-pack: in.txt:2: the line is 81 columns wide", "--plain"}));
 
 class PackTool : public testing::Test {
  protected:
   ScratchFolder folder_;
 };
+
+// Texts not written for zine80, made into issues as they are: an excerpt
+// of a Debian copyright file (tabs, braces, curly quotes, lines wider than
+// 80 columns) and a C source.
+struct PlainCase {
+  const char* name;
+  const char* file;     // in tests/pack/plain
+  std::string options;  // with --plain
+  std::string header;   // the first line --check prints
+};
+void PrintTo(const PlainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlainTexts : public testing::TestWithParam<PlainCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+// The last line of a message.
+std::string LastLine(const std::string& text) {
+  const size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST_P(PlainTexts, AreCheckedPackedAndExtracted) {
+  const PlainCase& c = GetParam();
+  const std::string text =
+      ReadWholeFile(std::string(ZINE80_SOURCE_DIR) + "/tests/pack/plain/" + c.file);
+  ASSERT_FALSE(text.empty());
+  WriteWholeFile("in.txt", text);
+  // As a source with markup it is refused, with the totals last.
+  ToolResult r = Pack("--check in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(LastLine(r.err).rfind("zine80-pack: in.txt: ", 0), 0u) << r.err;
+  EXPECT_NE(LastLine(r.err).find(" faults and "), std::string::npos) << r.err;
+
+  r = Pack("--check " + c.options + " in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zine80-pack: in.txt: 0 faults and 0 warnings\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.header);
+  const size_t widest = r.out.find("widest line: ");
+  ASSERT_NE(widest, std::string::npos) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(widest + 13)), 80) << r.out;
+
+  ASSERT_EQ(Pack(c.options + " " + ViewerArg() + " in.txt -o out.exe").status, 0);
+  // Line ends in CR LF make the same issue.
+  std::string crlf;
+  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  WriteWholeFile("crlf.txt", crlf);
+  ASSERT_EQ(Pack(c.options + " " + ViewerArg() + " crlf.txt -o crlf.exe").status, 0);
+  EXPECT_TRUE(FileBytes("crlf.exe") == FileBytes("out.exe"));
+  // The source that --extract gives packs, as markup, into the same viewer.
+  r = Pack("--extract out.exe -o source.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string source = ReadWholeFile("source.txt");
+  EXPECT_NE(source.find("{{"), std::string::npos) << source;
+  ASSERT_EQ(Pack(ViewerArg() + " source.txt -o again.exe").status, 0);
+  EXPECT_TRUE(FileBytes("again.exe") == FileBytes("out.exe"));
+  // The page carries the same issue.
+  if (!std::filesystem::exists(Built("zine80-page.html"))) return;
+  r = Pack("--html " + c.options + " in.txt -o out.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Pack("--extract out.html").out, source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlainTexts,
+    testing::Values(PlainCase{"DebianCopyright", "copyright.txt",
+                              "--plain --wrap --ascii --title ' libgcrypt20: copyright'",
+                              "header: f (print or save), title: \" libgcrypt20: copyright\" (23 "
+                              "columns)"},
+                    PlainCase{"CSource", "count_words.c",
+                              "--plain --wrap --title ' count_words.c' --header '#'",
+                              "header: # (no printing or saving), title: \" count_words.c\" (14 "
+                              "columns)"}));
+
+// What the plain options make of a small text, as the source --extract
+// gives back.
+TEST_F(PackTool, PlainTextsAsTheirSource) {
+  const struct {
+    std::string input;
+    std::string options;
+    std::string source;
+  } cases[] = {
+      // The first line is the header, unless --title gives it.
+      {"p Title\n{b} x\n", "--plain", "p Title\n{{b} x\n"},
+      {"p Title\n{b} x\n", "--plain --title ' T'", "f T\np Title\n{{b} x\n"},
+      {"p Title\n{b} x\n", "--plain --title '' --header p", "p\np Title\n{{b} x\n"},
+      // --title goes with markup too: then every line of it is body.
+      {"{b}x{/b}\n", "--title ' T' --header '#'", "# T\n{b}x{/b}\n"},
+      {"# T\n\t" + std::string(80, 'a') + " b\n", "--plain --wrap",
+       "# T\n\t" + std::string(72, 'a') + "\n\t" + std::string(8, 'a') + " b\n"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile("in.txt", c.input);
+    ToolResult r = Pack(c.options + " " + ViewerArg() + " in.txt -o out.exe");
+    ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.options;
+    EXPECT_EQ(Pack("--extract out.exe").out, c.source) << c.options;
+  }
+}
 
 TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
   // In the order of the lines, whichever check found them.

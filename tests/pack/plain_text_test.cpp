@@ -66,44 +66,64 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, Wrapping,
     testing::Values(
         WrapCase{"EightyColumnsStay", kX80 + "\n" + kX80, kX80 + "\r" + kX80, {1, 2}},
-        WrapCase{"AtTheLastSpaceThatFits", k40 + k40 + "tail\n",
-                 k40 + Repeated(3, "abcdefghi ") + "abcdefghi\rtail\r", {1, 1, 2}},
+        WrapCase{"AtTheLastSpaceThatFits",
+                 k40 + k40 + "tail\n",
+                 k40 + Repeated(3, "abcdefghi ") + "abcdefghi\rtail\r",
+                 {1, 1, 2}},
         // A space in column 81: the 80 columns before it fit.
         WrapCase{"SpaceInColumn81", kX80 + " yy", kX80 + "\ryy", {1, 1}},
         // The spaces at a break go, and spaces at the end of a line too.
-        WrapCase{"SpacesAtTheBreakGo", std::string(70, 'a') + "     " + std::string(20, 'b'),
-                 std::string(70, 'a') + "\r" + std::string(20, 'b'), {1, 1}},
-        WrapCase{"TrailingSpacesGo", std::string(70, 'a') + std::string(20, ' ') + "\nz",
-                 std::string(70, 'a') + "\rz", {1, 2}},
+        WrapCase{"SpacesAtTheBreakGo",
+                 std::string(70, 'a') + "     " + std::string(20, 'b'),
+                 std::string(70, 'a') + "\r" + std::string(20, 'b'),
+                 {1, 1}},
+        WrapCase{"TrailingSpacesGo",
+                 std::string(70, 'a') + std::string(20, ' ') + "\nz",
+                 std::string(70, 'a') + "\rz",
+                 {1, 2}},
         // A word longer than the line is cut after column 80.
-        WrapCase{"LongWordIsCut", "ab " + std::string(200, 'w'),
+        WrapCase{"LongWordIsCut",
+                 "ab " + std::string(200, 'w'),
                  "ab\r" + std::string(80, 'w') + "\r" + std::string(80, 'w') + "\r" +
                      std::string(40, 'w'),
                  {1, 1, 1, 1}},
         // The continuation starts with the line's own indentation.
-        WrapCase{"Indentation", "    " + k40 + k40 + "tail",
-                 "    " + Repeated(6, "abcdefghi ") + "abcdefghi\r    abcdefghi tail", {1, 1}},
+        WrapCase{"Indentation",
+                 "    " + k40 + k40 + "tail",
+                 "    " + Repeated(6, "abcdefghi ") + "abcdefghi\r    abcdefghi tail",
+                 {1, 1}},
         // A tab counts eight columns: 72 characters, 79 columns, then a
         // word that does not fit.
-        WrapCase{"TabIndentation", "\t" + std::string(71, 'a') + " bb",
-                 "\t" + std::string(71, 'a') + "\r\tbb", {1, 1}},
-        WrapCase{"TabInsideTheLine", "a\tb " + std::string(69, 'c') + " d",
-                 "a\tb " + std::string(69, 'c') + "\rd", {1, 1}},
+        WrapCase{"TabIndentation",
+                 "\t" + std::string(71, 'a') + " bb",
+                 "\t" + std::string(71, 'a') + "\r\tbb",
+                 {1, 1}},
+        WrapCase{"TabInsideTheLine",
+                 "a\tb " + std::string(69, 'c') + " d",
+                 "a\tb " + std::string(69, 'c') + "\rd",
+                 {1, 1}},
         // Past 40 columns of indentation, continuations start in column 1.
-        WrapCase{"DeepIndentation", std::string(48, ' ') + k40 + "end",
-                 std::string(48, ' ') + "abcdefghi abcdefghi abcdefghi\rabcdefghi end", {1, 1}},
+        WrapCase{"DeepIndentation",
+                 std::string(48, ' ') + k40 + "end",
+                 std::string(48, ' ') + "abcdefghi abcdefghi abcdefghi\rabcdefghi end",
+                 {1, 1}},
         // Columns are characters: 90 box-drawing characters of three bytes
         // each are 90 columns.
-        WrapCase{"BoxArtInUtf8", Repeated(90, "═") + "\n║ x ║\n",
+        WrapCase{"BoxArtInUtf8",
+                 Repeated(90, "═") + "\n║ x ║\n",
                  std::string(80, '\xcd') + "\r" + std::string(10, '\xcd') + "\r\xba x \xba\r",
                  {1, 1, 2, 3}},
-        WrapCase{"CrLf", k40 + k40 + "tail\r\nnext\r\n",
-                 k40 + Repeated(3, "abcdefghi ") + "abcdefghi\rtail\rnext\r", {1, 1, 2, 3}},
+        WrapCase{"CrLf",
+                 k40 + k40 + "tail\r\nnext\r\n",
+                 k40 + Repeated(3, "abcdefghi ") + "abcdefghi\rtail\rnext\r",
+                 {1, 1, 2, 3}},
         // Braces are characters, and count one column each.
         WrapCase{"Braces", Repeated(41, "{}") + " x", Repeated(40, "{}") + "\r{} x", {1, 1}},
         // The header line stays as it is, however wide.
-        WrapCase{"HeaderStays", "p" + std::string(90, 't') + "\n" + kX80 + " y",
-                 "p" + std::string(90, 't') + "\r" + kX80 + "\ry", {1, 2, 2}}));
+        WrapCase{"HeaderStays",
+                 "p" + std::string(90, 't') + "\n" + kX80 + " y",
+                 "p" + std::string(90, 't') + "\r" + kX80 + "\ry",
+                 {1, 2, 2}}));
 
 TEST(Title, BecomesTheHeaderLine) {
   std::vector<uint8_t> title;
