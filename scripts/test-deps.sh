@@ -3,8 +3,9 @@
 # real-terminal tests, file for the check of static and stripped issues,
 # clang for the sanitizer build, clang-tidy for `make tidy`, GoogleTest and
 # Google Benchmark, console-data's font for the screen pictures and pngcheck
-# to check them, emscripten, chromium and firefox-esr for the web edition
-# and its tests in a browser.
+# to check them, libvterm for the check of how the reader leaves a terminal
+# built on it, emscripten, chromium and firefox-esr for the web edition and
+# its tests in a browser.
 # Needs root (as CI runs) when something is missing.
 set -eu
 missing=()
@@ -21,6 +22,7 @@ command -v pngcheck >/dev/null || missing+=(pngcheck)
 # GNU time measures its peak memory.
 command -v strace >/dev/null || missing+=(strace)
 [ -x /usr/bin/time ] || missing+=(time)
+[ -e /usr/include/vterm.h ] || missing+=(libvterm-dev)
 # The web edition: emscripten builds it, headless chromium runs its tests;
 # their recommended packages are not needed.
 web=()

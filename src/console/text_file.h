@@ -28,8 +28,10 @@ struct TextFile {
 
 // Sets the name that the next open uses; the file should be closed.
 void AssignFile(TextFile& f, const ShortString& name);
-// Opens an existing file for reading (used to test that it exists). An empty
-// name is no file: it gives kIoFileNotFound.
+// Opens an existing file for reading, to test that it exists: any entry of
+// that name but a folder exists, also one that cannot be read (a file that
+// only its owner may write to, a symlink that leads nowhere, a FIFO); its
+// bytes are never read. An empty name is no file: it gives kIoFileNotFound.
 void OpenExisting(TextFile& f);
 // Creates the file or empties it for writing, or opens the device. An empty
 // name gives kIoFileNotFound and creates nothing.

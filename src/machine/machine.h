@@ -37,7 +37,7 @@ constexpr int kIoFileNotFound = 2;
 constexpr int kIoPathNotFound = 3;
 constexpr int kIoTooManyFiles = 4;
 constexpr int kIoAccessDenied = 5;
-constexpr int kIoDiskWrite = 101;         // a disk write that did not take every byte
+constexpr int kIoDiskWrite = 101;  // a disk write that did not take every byte
 // A device's critical error is 150 + its code.
 constexpr int kIoDeviceWriteFault = 160;  // 150 + 10: write fault (printer off line)
 constexpr int kIoDeviceNotReady = 152;    // 150 + 2: device not ready
@@ -90,7 +90,8 @@ class Machine {
 
   // --- Files ---------------------------------------------------------------
   // Opens `name` (NUL-terminated, as the user typed it) for reading when
-  // forWriting is false (the file must exist) or creates/empties it for
+  // forWriting is false (an entry of that name must exist, not a folder; it
+  // is not read, and needs not be readable) or creates/empties it for
   // writing. The device name LPT1 (any case) is the printer. Returns an I/O
   // result code; on success sets handle and tells whether it is a device.
   virtual int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) = 0;

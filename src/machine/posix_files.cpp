@@ -29,6 +29,25 @@ int CodeFor(int error, bool forWriting) {
   }
 }
 
+// An open for reading only tests that the name exists (nothing is ever read
+// from it): any entry but a folder counts, also a file that this user may
+// not read, a FIFO that nobody writes, a device, and a symlink, whether it
+// leads anywhere or not. O_PATH opens an entry without reading it (nor
+// starting a device's driver, nor waiting for a FIFO's other end); a
+// symlink that leads nowhere, or round in a loop, is opened itself.
+int OpenToTest(const char* name, int& fd) {
+  int f = open(name, O_PATH | O_CLOEXEC);
+  if (f < 0 && (errno == ENOENT || errno == ELOOP)) f = open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (f < 0) return CodeFor(errno, false);
+  struct stat st;
+  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(f);
+    return kIoAccessDenied;
+  }
+  fd = f;
+  return 0;
+}
+
 }  // namespace
 
 bool IsPrinterName(const char* name) {
@@ -37,12 +56,12 @@ bool IsPrinterName(const char* name) {
 
 int OpenDiskFile(const char* name, bool forWriting, int& fd) {
   if (name[0] == '\0') return kIoFileNotFound;
-  int flags = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
+  if (!forWriting) return OpenToTest(name, fd);
   // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end
-  // (for writing with nobody to read it, the open fails); its writes then
-  // wait a bounded time in WriteDiskFile. A regular file does not notice.
-  int f = open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (f < 0) return CodeFor(errno, forWriting);
+  // (with nobody to read it, the open fails); its writes then wait a
+  // bounded time in WriteDiskFile. A regular file does not notice.
+  int f = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (f < 0) return CodeFor(errno, true);
   // Only regular files, FIFOs and character devices are files here; a
   // folder is not.
   struct stat st;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-// Opens an existing regular file for reading, or creates/empties one for
-// writing. Returns 0 and the descriptor, or an I/O result code.
+// For reading, tests that the name exists: any entry but a folder (a file
+// whether this user may read it or not, a symlink whether it leads anywhere
+// or not, a FIFO, a device), opened without being read; for writing,
+// creates or empties a file. Returns 0 and the descriptor, or an I/O result
+// code (a folder: kIoAccessDenied).
 int OpenDiskFile(const char* name, bool forWriting, int& fd);
 // Writes all bytes; kIoDiskWrite when fewer reached the file (a FIFO or a
 // device that takes nothing for three seconds counts as a full disk).

@@ -60,8 +60,8 @@ bool StartPrinter() {
   ShowHelpBar();
   pauseEachPage = AskYesNo(Str("Pause after each page"));
   ShowPrintingBanner();
-  // Printer trouble from here on is not put to the user: the bytes that the
-  // printer does not take are lost.
+  // A printer that cannot be opened, or that fails the page length, is
+  // reported at the first byte of the body (the failure stays pending).
   AssignFile(OutputChannel, Str("LPT1"));
   CreateFile(OutputChannel);
   SendPageLength(static_cast<uint8_t>(viewer.pageLength));
@@ -77,7 +77,9 @@ bool StartFile() {
   ShowHelpBar();
   AssignFile(OutputChannel, name);
   OpenExisting(OutputChannel);
-  // A name that cannot be opened for any reason counts as no file.
+  // Any entry of that name but a folder is a file that exists, readable or
+  // not; a name whose test fails (no entry, a folder, a folder on the way
+  // that may not be searched) counts as no file.
   if (IOResultCode() == 0) {
     CloseChannel();
     if (!AskYesNo(Str("File already exists.  Overwrite"))) return false;
@@ -91,17 +93,35 @@ bool StartFile() {
   return true;
 }
 
-void ReportDiskFull() {
+void ReportPrinterNotReady() {
   SoundBell();
-  ShowTimedMessage(Str("Out of disk space"));
+  ShowTimedMessage(Str("   PRINTER NOT READY   "));
+}
+
+// A write that failed ends the run: on a file "Out of disk space" (what was
+// written before stays in it); on the printer "PRINTER NOT READY", and the
+// printer gets no more bytes, so that one that stalls costs one timeout and
+// not one per byte. The keys typed while the printer was waited for are the
+// print run's, as every key typed during output is: an Esc meant to cancel
+// must not reach the viewer and end it.
+void ReportOutputFailure() {
+  if (fileMode) {
+    SoundBell();
+    ShowTimedMessage(Str("Out of disk space"));
+    return;
+  }
+  while (KeyPressed()) ReadRawKey();
+  ReportPrinterNotReady();
 }
 
 // The link mark, the style codes after it (emitted) and its digits (not).
 // Returns the position of the byte after them; never reads past the body.
+// A style code whose output failed stops it there, with outputError set.
 uint16_t SkipLinkMark(uint16_t pos) {
   ++pos;
   while (pos <= viewer.textEnd && IsStyleCode(TextAt(pos))) {
     EmitChar(TextAt(pos));
+    if (outputError) return pos;
     ++pos;
   }
   while (pos <= viewer.textEnd && IsDigitChar(TextAt(pos))) ++pos;
@@ -110,6 +130,7 @@ uint16_t SkipLinkMark(uint16_t pos) {
 
 // The body, from bodyStart to textEnd, with the page breaks of the printer
 // (counted in file mode too). Every way out closes the channel.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): follows the print run step by step
 void SendBody() {
   viewer.linesOnPage = 0;
   viewer.midLine = false;
@@ -139,15 +160,19 @@ void SendBody() {
     }
     if (TextAt(pos) == kLinkMark) {
       pos = SkipLinkMark(pos);
+      if (outputError) {
+        ReportOutputFailure();
+        CloseChannel();
+        return;
+      }
       // A mark at the very end hides the rest of the body: nothing after it
       // belongs to the document.
       if (pos > viewer.textEnd) break;
     }
     uint8_t b = TextAt(pos);
     EmitChar(b);
-    if (fileMode && outputError) {
-      // What was written before stays in the file.
-      ReportDiskFull();
+    if (outputError) {
+      ReportOutputFailure();
       CloseChannel();
       return;
     }
@@ -158,9 +183,10 @@ void SendBody() {
   if (!fileMode) {
     for (uint16_t n = viewer.linesOnPage; n < kEndFillLines; ++n) FileWriteLine(OutputChannel);
   }
-  // The last part of a file reaches the disk only now; a save whose end was
-  // lost must not pass for a complete one.
-  if (CloseChannel() != 0 && fileMode) ReportDiskFull();
+  // The last part of a file reaches the disk only now, and a failure of the
+  // printer among the end fill shows only now: an output whose end was lost
+  // must not pass for a complete one.
+  if (CloseChannel() != 0) ReportOutputFailure();
 }
 
 }  // namespace
@@ -182,8 +208,7 @@ void PrintDocument() {
   }
   if (!fileMode) {
     if (!PrinterReady()) {
-      SoundBell();
-      ShowTimedMessage(Str("   PRINTER NOT READY   "));
+      ReportPrinterNotReady();
       return;
     }
     if (!StartPrinter()) return;

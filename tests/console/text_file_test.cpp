@@ -1,6 +1,8 @@
 #include "console/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +104,11 @@ TEST_F(TextFileTest, NumbersAreRightAlignedInTheirWidth) {
 TEST_F(TextFileTest, OpenFailuresLeaveTheirCodes) {
   std::filesystem::create_directory("folder");
   WriteWholeFile("present", "x");
+  WriteWholeFile("writeonly", "x");
+  chmod("writeonly", 0200);
+  symlink("nowhere/x", "dangling");
+  symlink("folder", "tofolder");
+  mkfifo("pipe", 0644);
   struct Case {
     const char* name;
     bool create;
@@ -116,6 +123,12 @@ TEST_F(TextFileTest, OpenFailuresLeaveTheirCodes) {
       {"folder", false, kIoAccessDenied},
       {"folder", true, kIoAccessDenied},
       {"present", false, 0},
+      // Opened for reading only to test that the name exists: every entry
+      // but a folder does, readable or not.
+      {"writeonly", false, 0},
+      {"dangling", false, 0},
+      {"pipe", false, 0},
+      {"tofolder", false, kIoAccessDenied},
   };
   for (const Case& c : cases) {
     AssignFile(f, Str(c.name));

@@ -1,8 +1,11 @@
 #include "output/print_dialogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -380,6 +383,53 @@ TEST_F(SaveTest, ExistingFileAsksBeforeOverwriting) {
 
   SimRun yes = Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out"), {Plain('y')}}));
   EXPECT_EQ(ReadWholeFile("out"), PrintedLines(1, 2));
+}
+
+// The question comes whenever an entry of that name exists, whether it can
+// be read or not; only a folder is no file. (As root a file of mode 0200 is
+// read anyway: the robustness tests run that case as an unprivileged user.)
+TEST_F(SaveTest, EveryEntryButAFolderIsAFileThatExists) {
+  WriteWholeFile("target", "old");
+  std::filesystem::create_directory("folder");
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()> make;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"a file", "file", [] { WriteWholeFile("file", "old"); }, true},
+      {"a file of mode 0200", "writeonly",
+       [] {
+         WriteWholeFile("writeonly", "old");
+         chmod("writeonly", 0200);
+       },
+       true},
+      {"a symlink to a file", "link", [] { symlink("target", "link"); }, true},
+      {"a symlink that leads nowhere", "dangling", [] { symlink("nowhere/x", "dangling"); }, true},
+      {"a symlink loop", "loop", [] { symlink("loop", "loop"); }, true},
+      {"a FIFO", "pipe", [] { mkfifo("pipe", 0644); }, true},
+      {"a folder", "folder", [] {}, false},
+      {"a symlink to a folder", "tofolder", [] { symlink("folder", "tofolder"); }, false},
+      {"no entry", "absent", [] {}, false},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    OutputChannel = TextFile{};
+    // A dump at the next wait for a key: the question's, or the key loop's;
+    // then N to the question (without one, a key that the viewer ignores).
+    SimRun run =
+        Run(NumberedLines(2, "fT\r"), Keys({SaveKeys(c.name), {SimKey::DumpScreen(), Plain('n')}}));
+    const bool asked =
+        run.output->find("\nFile already exists.  Overwrite ? (Y/N)") != std::string::npos;
+    EXPECT_EQ(asked, c.asks) << c.what << "\n" << *run.output;
+    EXPECT_FALSE(OutputChannel.open) << c.what;
+    if (std::string(c.name) == "folder" || std::string(c.name) == "tofolder") {
+      EXPECT_TRUE(ShowedMessage(run, "File not found")) << c.what << "\n" << *run.output;
+    }
+  }
+  EXPECT_EQ(ReadWholeFile("target"), "old") << "N left the file that the symlink names alone";
+  EXPECT_EQ(ReadWholeFile("file"), "old");
 }
 
 TEST_F(SaveTest, AnAcceptedNameGivesTheRowBackToTheHelpBar) {

@@ -1,10 +1,12 @@
 // Saving and printing when the world fails underneath: a disk that fills
 // up, a folder that takes no files, a name that is a FIFO, a printer that
-// takes nothing. The program must tell the reader where its rules say so,
+// takes nothing. The program must tell the reader,
 // keep what reached the disk, close the channel, and go on taking keys;
 // it must never hang.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -250,15 +252,74 @@ INSTANTIATE_TEST_SUITE_P(Readers, FifoName,
                                          FifoCase{"ReaderTakesNothing", true, "Out of disk space"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file that its owner may write but not read (mode 0200), saved to by
+// that owner: the name exists, so the question comes, and N leaves the file
+// as it was; Y overwrites it. Root reads such a file anyway, so as root the
+// save runs as the user nobody.
+TEST_F(OutputFault, WriteOnlyFileIsAskedAbout) {
+  const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (geteuid() == 0 && nobody == nullptr) {
+    GTEST_SKIP() << "running as root, who reads a file of mode 0200 anyway, and there is no "
+                    "user nobody to run the save as";
+  }
+  // The scratch folder is the owner's alone (0700): nobody must reach the
+  // file in it.
+  if (nobody != nullptr) {
+    chmod(folder_.Path().c_str(), 0711);
+    WriteWholeFile("kept", "old text");
+    ASSERT_EQ(chown("kept", nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+  } else {
+    WriteWholeFile("kept", "old text");
+  }
+  ASSERT_EQ(chmod("kept", 0200), 0) << std::strerror(errno);
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 0;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 0;
+  // Exit codes of the child: 0 the question came, 3 it did not, 4 the
+  // user could not be changed, 5 the file could be read all the same.
+  auto saveAnswering = [&](char answer) {
+    return StatusWithin(20, [&] {
+      if (nobody != nullptr &&
+          (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+        return 4;
+      }
+      if (int fd = open("kept", O_RDONLY); fd >= 0) {
+        close(fd);
+        return 5;
+      }
+      // A dump at the question's wait for its answer.
+      SimRun run = Save(Join({{Plain('p'), Plain('f')},
+                              Typed("kept"),
+                              {Named("Enter"), SimKey::DumpScreen(), Plain(answer)}}));
+      const bool asked =
+          run.output->find("\nFile already exists.  Overwrite ? (Y/N)") != std::string::npos;
+      return asked && !OutputChannel.open ? 0 : 3;
+    });
+  };
+  const char* user = nobody != nullptr ? "nobody" : "this user";
+  const int no = saveAnswering('n');
+  if (no == 4) GTEST_SKIP() << "cannot run the save as nobody: setgid or setuid was refused";
+  if (no == 5) GTEST_SKIP() << user << " reads a file of mode 0200 here: nothing to test";
+  EXPECT_EQ(no, 0) << "saving over a write-only file as " << user << " did not ask first";
+  chmod("kept", 0600);
+  EXPECT_EQ(ReadWholeFile("kept"), "old text") << "N changed the file";
+  chmod("kept", 0200);
+  EXPECT_EQ(saveAnswering('y'), 0);
+  chmod("kept", 0600);
+  EXPECT_TRUE(ReadWholeFile("kept") == SavedBody()) << "Y did not overwrite the file";
+}
+
 TEST_F(OutputFault, PrinterThatFailsEveryWrite) {
   SimConfig config;
   config.printerWritesFail = true;
-  // P, printer, the page length offered, no pause: the whole body goes to a
-  // printer that takes none of it, and nobody is told (the bytes are lost).
+  // P, printer, the page length offered, no pause: the first write fails
+  // (the page length, reported at the first byte of the body), and the run
+  // ends there with the bell and the message of a printer that is not
+  // ready, once, instead of sending the rest into the void.
   SimRun run = Save({Plain('p'), Plain('p'), Named("Enter"), Plain('n')}, config);
   EXPECT_TRUE(run->Printed().empty());
-  EXPECT_EQ(run->Bells(), 0);
-  EXPECT_TRUE(run->Delays().empty()) << *run.output;
+  EXPECT_EQ(run->Bells(), 1);
+  EXPECT_EQ(run->Delays(), std::vector<uint16_t>{2000}) << *run.output;
+  EXPECT_TRUE(Showed(run, "   PRINTER NOT READY   ")) << *run.output;
   ExpectGoesOn(run);
 }
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # LPT1 failing under the viewer in a real terminal (ZINE80_PRINTER names it):
 #  - a FIFO that nobody reads: the printer is not ready, at once;
-#  - a FIFO whose reader takes nothing: printing waits without spinning, Esc
-#    still cancels it, and SIGTERM still gives the terminal back;
-#  - /dev/full, and a FIFO whose reader goes away: every write fails, the
-#    bytes are lost without a word, as on a PC, and the print runs to its end.
+#  - a FIFO whose reader takes nothing: printing waits without spinning; the
+#    write's timeout, one and not one per byte, ends the run with "PRINTER
+#    NOT READY"; an Esc typed meanwhile is used up by the run; SIGTERM still
+#    gives the terminal back;
+#  - /dev/full, a FIFO whose reader goes away, a file on a full disk: the
+#    first write that fails ends the run with the bell and "PRINTER NOT
+#    READY", and the printer is closed.
 # After each the help bar is back and the viewer goes on taking keys.
 export LC_ALL=C.UTF-8
 source "${ZINE80_SOURCE:?ZINE80_SOURCE must name the source folder}/tests/terminal/lib.sh" ||
@@ -58,6 +61,12 @@ EOF
 stop_holder() { [ -n "$HOLDER" ] && kill "$HOLDER" 2>/dev/null; }
 holder_gone() { ! kill -0 "$HOLDER" 2>/dev/null; }
 
+# True while the viewer holds a descriptor on the file named $1.
+holds_printer() { ls -l "/proc/$(viewer_pid)/fd" 2>/dev/null | grep -qF -- "-> $1"; }
+
+# Milliseconds since the epoch.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 # P, the page length offered, no pause: the print starts.
 start_print() {
   press p
@@ -85,7 +94,7 @@ echo "ok: a FIFO that nobody reads is a printer that is not ready"
 # --- The reader takes nothing: Esc cancels ------------------------------------
 clear_pane
 hold_fifo hold
-run_viewer "'$WORK/viewer'"
+run_viewer "env ZINE80_PRINTER_TIMEOUT_MS=6000 '$WORK/viewer'"
 wait_for_viewer
 wait_for_help_bar
 pid=$(viewer_pid)
@@ -97,17 +106,45 @@ t0=$(cpu_ticks "$pid")
 sleep 2
 t1=$(cpu_ticks "$pid")
 [ $((t1 - t0)) -lt 50 ] || fail "waiting on a full printer used $((t1 - t0)) ticks of CPU in 2 s: it spins"
+# Esc, typed 3 s into the wait, waits in the keyboard buffer until the
+# write gives up (after 6 s here); then the run ends as for any failed
+# write, and the Esc, typed during output, is the run's: the viewer goes on.
 press Escape
-esc_at=$(date +%s%N)
+esc_at=$(now_ms)
+wait_for_text "PRINTER NOT READY" 10
 wait_for_help_bar 10
-esc_ms=$((($(date +%s%N) - esc_at) / 1000000))
-screen_text | grep -qF "PRINTING" && fail "the printing banner stayed after Esc"
+esc_ms=$(($(now_ms) - esc_at))
+screen_text | grep -qF "PRINTING" && fail "the printing banner stayed"
+holds_printer "$WORK/lp" && fail "the printer was left open"
 press PageDown
 wait_for_text "Line 45 of the test document"
 press Escape
 expect_exit 0
 stop_holder
-echo "ok: a printer that takes nothing: no spinning ($((t1 - t0)) ticks in 2 s), Esc cancelled in $esc_ms ms"
+echo "ok: a printer that takes nothing: no spinning ($((t1 - t0)) ticks in 2 s), the run ended $esc_ms ms after Esc, which did not end the viewer"
+
+# --- The reader takes nothing: one timeout ends the run ------------------
+clear_pane
+hold_fifo hold
+run_viewer "env ZINE80_PRINTER_TIMEOUT_MS=1000 '$WORK/viewer'"
+wait_for_viewer
+wait_for_help_bar
+start_print
+wait_for_text "PRINTING (press Esc to cancel)"
+started=$(now_ms)
+wait_for_text "PRINTER NOT READY" 20
+took=$(($(now_ms) - started))
+# One timeout of 1 s, and the time the pipe took to fill; one per byte
+# would take hours.
+[ "$took" -lt 2500 ] || fail "the stalled printer took $took ms to be reported, not one timeout of 1000 ms"
+wait_for_help_bar
+holds_printer "$WORK/lp" && fail "the stalled printer was left open"
+press PageDown
+wait_for_text "Line 45 of the test document"
+press Escape
+expect_exit 0
+stop_holder
+echo "ok: a stalled printer with a 1000 ms timeout: PRINTER NOT READY $took ms after the start, the printer closed"
 
 # --- The reader takes nothing: SIGTERM ---------------------------------------
 clear_pane
@@ -124,35 +161,56 @@ expect_sane_terminal
 stop_holder
 echo "ok: SIGTERM during a blocked print gives the terminal back"
 
-# --- Every write fails ----------------------------------------------------
-for printer in /dev/full reader-goes; do
+# --- A write fails -------------------------------------------------------
+# /dev/full fails the first write; the FIFO's reader takes 100 bytes and
+# goes away, so that a later write fails; a printer file on a 16 KB disk
+# (a tmpfs in a mount namespace of the viewer's own) fills it.
+small_disk=""
+if unshare -m true 2>/dev/null; then
+  mkdir "$WORK/small"
+  printf '#!/bin/sh\nmount -t tmpfs -o size=16k tmpfs "$1" || exit 99\nshift\nexec "$@"\n' \
+    >"$WORK/small-disk.sh"
+  chmod +x "$WORK/small-disk.sh"
+  small_disk=yes
+else
+  echo "skip: a full disk: unshare -m is not allowed here (it needs root), so no small tmpfs"
+fi
+for printer in /dev/full reader-goes ${small_disk:+full-disk}; do
   clear_pane
-  if [ "$printer" = reader-goes ]; then
-    run_in_pane "export ZINE80_PRINTER='$WORK/lp'"
-    hold_fifo then-close
-  else
-    run_in_pane "export ZINE80_PRINTER=/dev/full"
-  fi
-  run_viewer "'$WORK/viewer'"
+  lp="$printer"
+  command="'$WORK/viewer'"
+  case "$printer" in
+    reader-goes)
+      lp="$WORK/lp"
+      hold_fifo then-close
+      ;;
+    full-disk)
+      lp="$WORK/small/printer.out"
+      command="unshare -m '$WORK/small-disk.sh' '$WORK/small' '$WORK/viewer'"
+      ;;
+  esac
+  run_in_pane "export ZINE80_PRINTER='$lp'"
+  run_viewer "$command"
   wait_for_viewer
   wait_for_help_bar
   start_print
-  # The whole issue goes out to nowhere, without a message. A key pressed
-  # while printing is dropped: End is pressed until the key loop, back
-  # after the print, takes it.
-  for ((i = 0; i < 100; i++)); do
-    press End
-    sleep 0.2
-    screen_text | grep -qF "Line 1500 of the test document" && break
-  done
-  [ "$i" -lt 100 ] || fail "$printer: the print did not come to its end within 20 s"
-  screen_text | grep -qF "NOT READY" && fail "$printer: a failing printer was reported not ready"
+  started=$(now_ms)
+  wait_for_text "PRINTER NOT READY" 10
+  took=$(($(now_ms) - started))
   wait_for_help_bar
+  holds_printer "$lp" && fail "$printer: the printer was left open"
+  if [ "$printer" = full-disk ]; then
+    size=$(stat -c %s "/proc/$(viewer_pid)/root$lp")
+    [ "$size" -gt 0 ] && [ "$size" -le 16384 ] || fail "the printer file on the small disk has $size bytes"
+    printer="a file on a full 16 KB disk ($size bytes printed)"
+  fi
+  press PageDown
+  wait_for_text "Line 45 of the test document"
   press Escape
   expect_exit 0
   if [ "$printer" = reader-goes ]; then
     for ((i = 0; i < 100; i++)); do holder_gone && break; sleep 0.05; done
     holder_gone || fail "the FIFO's reader never got its 100 bytes"
   fi
-  echo "ok: $printer: every write failed, the print ran to its end, the viewer went on"
+  echo "ok: $printer: PRINTER NOT READY $took ms after the start, the printer closed, the viewer went on"
 done

@@ -8,17 +8,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/write_all.h"
 
 namespace {
 
+// Read by RestoreTerminal, which a fault's handler runs too.
 int terminalIn = -1;
 int terminalOut = -1;
 termios savedSettings;
-bool rawMode = false;
-bool screenEntered = false;
+volatile sig_atomic_t rawMode = 0;
+volatile sig_atomic_t screenEntered = 0;
 
 volatile sig_atomic_t resizePending = 0;
 volatile sig_atomic_t stopPending = 0;
@@ -26,9 +28,21 @@ volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t endSignal = 0;
 int wakePipe[2] = {-1, -1};
 
+// Signals that end the program when nothing catches them: each sets the end
+// flag, and the program ends at its next look at the flags, through the exit
+// that restores the terminal, with 128 + the signal's number.
+constexpr int kEndSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                               SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// Faults, and signals that stand for them: the program cannot go on, so the
+// handler restores the terminal itself and hands the signal on to whoever
+// had it before (a sanitizer's report, the default core dump).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction previousFault[std::size(kFaultSignals)];
+bool faultHandlersSet = false;
+
 // Writes all of `text`, ignoring failures: at the end there is nobody left to
 // tell, and a terminal that went away (or takes nothing now) is not waited
-// for. Never called from the signal handler, which only sets flags.
+// for. Only write(2): safe in a signal handler.
 void WriteQuietly(const char* text) {
   WriteAll(terminalOut, text, std::strlen(text));
 }
@@ -50,6 +64,21 @@ void OnSignal(int sig) {
     (void)ignored;
   }
   errno = savedErrno;
+}
+
+void OnFault(int sig, siginfo_t* info, void* context) {
+  (void)context;
+  RestoreTerminal();
+  for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+    if (kFaultSignals[i] == sig) sigaction(sig, &previousFault[i], nullptr);
+  }
+  // A fault of the processor comes again when its instruction runs again on
+  // return, now to the previous handler and with its own address; one that
+  // was sent (kill, abort) or that does not repeat (a breakpoint, a refused
+  // system call) is raised anew, to be taken when this handler returns.
+  const bool repeats = info != nullptr && info->si_code > 0 &&
+                       (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+  if (!repeats) raise(sig);
 }
 
 }  // namespace
@@ -78,7 +107,7 @@ bool EnterRawMode(int inFd, int outFd, std::string& error) {
     error = std::string("cannot switch the terminal to raw mode: ") + std::strerror(errno);
     return false;
   }
-  rawMode = true;
+  rawMode = 1;
   static bool restoreAtExit = false;
   if (!restoreAtExit) {
     restoreAtExit = true;
@@ -89,7 +118,7 @@ bool EnterRawMode(int inFd, int outFd, std::string& error) {
 
 void EnterScreen() {
   if (!rawMode || screenEntered) return;
-  screenEntered = true;
+  screenEntered = 1;
   // The window title is saved before the renderer sets its own, the
   // cursor hidden until the program shows it.
   for (const char* part : {seq::kPushTitle, seq::kAltScreenOn, seq::kAutoWrapOff,
@@ -99,19 +128,25 @@ void EnterScreen() {
 }
 
 void RestoreTerminal() {
+  // Only write(2) and tcsetattr(3): a fault's handler runs this too.
   if (screenEntered) {
-    screenEntered = false;
+    screenEntered = 0;
     // In reverse: a frame cut short ends, then the attributes, the scroll
     // region, the wheel, auto-wrap and the cursor as a shell expects them,
-    // the normal screen as the shell left it, and its window title.
+    // the normal screen as the shell left it, and its window title. The
+    // look and the cursor once more on the normal screen: a terminal that
+    // keeps one cursor save for both screens brings back, on leaving the
+    // alternate one, the look and the hidden cursor of the renderer's last
+    // save.
     for (const char* part :
          {seq::kSyncEnd, seq::kResetLook, seq::kWholeRegion, seq::kWheelAsArrowsOff,
-          seq::kAutoWrapOn, seq::kShowCursor, seq::kAltScreenOff, seq::kPopTitle}) {
+          seq::kAutoWrapOn, seq::kShowCursor, seq::kAltScreenOff, seq::kResetLook, seq::kShowCursor,
+          seq::kPopTitle}) {
       WriteQuietly(part);
     }
   }
   if (rawMode) {
-    rawMode = false;
+    rawMode = 0;
     // TCSADRAIN: what was sent is shown first; keys typed ahead stay for the
     // shell.
     tcsetattr(terminalIn, TCSADRAIN, &savedSettings);
@@ -136,10 +171,24 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a wait is cut short and looks at the flags
-  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT}) {
-    sigaction(sig, &action, nullptr);
+  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(sig, &action, nullptr);
+  for (int sig : kEndSignals) sigaction(sig, &action, nullptr);
+  // Once: a second call would take its own handler for the previous one.
+  if (!faultHandlersSet) {
+    faultHandlersSet = true;
+    struct sigaction fault;
+    std::memset(&fault, 0, sizeof fault);
+    fault.sa_sigaction = OnFault;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_SIGINFO;
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+      sigaction(kFaultSignals[i], &fault, &previousFault[i]);
+    }
   }
+  // A printer or terminal that went away gives a write error instead; so
+  // does a file-size limit, which a save then reports as a full disk.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int SignalWakeFd() {

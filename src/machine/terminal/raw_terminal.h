@@ -1,6 +1,7 @@
 // The terminal as the terminal PC borrows it: raw mode, the alternate screen
 // without auto-wrap, and their undoing, reached from every way out; and the
-// signals that arrive meanwhile, which only set flags.
+// signals that arrive meanwhile, which set flags (or, for a fault, restore
+// the terminal before the process ends).
 #pragma once
 
 #include <string>
@@ -15,13 +16,18 @@ bool EnterRawMode(int inFd, int outFd, std::string& error);
 void EnterScreen();
 // Undoes what the two above did, in reverse: attributes and scroll region
 // reset, the wheel, auto-wrap and the cursor back as they were, the normal
-// screen, the saved title and settings. Idempotent, and safe from an exit
-// handler.
+// screen (the look and the cursor reset once more there), the saved title
+// and settings. Idempotent, and safe from an exit handler and from a signal
+// handler (only write and tcsetattr).
 void RestoreTerminal();
 
-// SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGCONT set flags (and wake the wait loops
-// through a pipe); SIGPIPE is ignored, so that a printer or terminal that
-// went away gives a write error instead.
+// SIGWINCH, SIGTSTP, SIGCONT and the signals that ask the program to end
+// (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+// SIGPROF, SIGXCPU) set flags and wake the wait loops through a pipe. The
+// faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) restore
+// the terminal, put the handler they had before back and come again to it.
+// SIGPIPE and SIGXFSZ are ignored, so that a printer or terminal that went
+// away, or a file-size limit, gives a write error instead.
 void InstallSignalHandlers();
 // The read end of the pipe that a signal makes readable.
 int SignalWakeFd();

@@ -311,12 +311,14 @@ int TerminalMachine::WritePrinter(int fd, const uint8_t* bytes, uint16_t count) 
   auto waitForRoom = [](void* context) {
     const Wait& w = *static_cast<const Wait*>(context);
     int64_t left = w.until - NowMs();
-    if (left <= 0) return false;
-    // Keys typed meanwhile are queued, so that Esc cancels at the next
-    // keyboard test.
+    // Keys typed meanwhile are queued, for the print run to take; one typed
+    // before the time is up is queued before the write gives up, also an
+    // Esc that is still being told from the start of a sequence (-1: only
+    // for as long as that takes).
+    if (left <= 0 && !w.pc->decoder_.Waiting()) return false;
     w.pc->HandleEvents();
     w.pc->Present();
-    w.pc->WaitForInput(static_cast<int>(left), w.fd);
+    w.pc->WaitForInput(left > 0 ? static_cast<int>(left) : -1, w.fd);
     return true;
   };
   return WriteAll(fd, bytes, count, nullptr, waitForRoom, &wait) == WriteEnd::Done
