@@ -99,70 +99,70 @@ const char* AsciiFor(uint32_t cp) {
 // ones; rounded corners, dashed lines and half lines as single ones.
 struct NearestBox {
   uint16_t codePoint;
-  uint16_t asDouble;  // 0: no double form
-  uint16_t asSingle;
+  const char* asDouble;  // null: no double form
+  const char* asSingle;
 };
 constexpr NearestBox kNearestBox[] = {
     // Heavy lines, corners, tees and the cross.
-    {0x2501, 0x2550, 0x2500},
-    {0x2503, 0x2551, 0x2502},
-    {0x250F, 0x2554, 0x250C},
-    {0x2513, 0x2557, 0x2510},
-    {0x2517, 0x255A, 0x2514},
-    {0x251B, 0x255D, 0x2518},
-    {0x2523, 0x2560, 0x251C},
-    {0x252B, 0x2563, 0x2524},
-    {0x2533, 0x2566, 0x252C},
-    {0x253B, 0x2569, 0x2534},
-    {0x254B, 0x256C, 0x253C},
+    {0x2501, "═", "─"},
+    {0x2503, "║", "│"},
+    {0x250F, "╔", "┌"},
+    {0x2513, "╗", "┐"},
+    {0x2517, "╚", "└"},
+    {0x251B, "╝", "┘"},
+    {0x2523, "╠", "├"},
+    {0x252B, "╣", "┤"},
+    {0x2533, "╦", "┬"},
+    {0x253B, "╩", "┴"},
+    {0x254B, "╬", "┼"},
     // Light and heavy mixed, as single and double mixed.
-    {0x250D, 0x2552, 0x250C},
-    {0x250E, 0x2553, 0x250C},
-    {0x2511, 0x2555, 0x2510},
-    {0x2512, 0x2556, 0x2510},
-    {0x2515, 0x2558, 0x2514},
-    {0x2516, 0x2559, 0x2514},
-    {0x2519, 0x255B, 0x2518},
-    {0x251A, 0x255C, 0x2518},
-    {0x251D, 0x255E, 0x251C},
-    {0x2520, 0x255F, 0x251C},
-    {0x2525, 0x2561, 0x2524},
-    {0x2528, 0x2562, 0x2524},
-    {0x252F, 0x2564, 0x252C},
-    {0x2530, 0x2565, 0x252C},
-    {0x2537, 0x2567, 0x2534},
-    {0x2538, 0x2568, 0x2534},
-    {0x253F, 0x256A, 0x253C},
-    {0x2542, 0x256B, 0x253C},
+    {0x250D, "╒", "┌"},
+    {0x250E, "╓", "┌"},
+    {0x2511, "╕", "┐"},
+    {0x2512, "╖", "┐"},
+    {0x2515, "╘", "└"},
+    {0x2516, "╙", "└"},
+    {0x2519, "╛", "┘"},
+    {0x251A, "╜", "┘"},
+    {0x251D, "╞", "├"},
+    {0x2520, "╟", "├"},
+    {0x2525, "╡", "┤"},
+    {0x2528, "╢", "┤"},
+    {0x252F, "╤", "┬"},
+    {0x2530, "╥", "┬"},
+    {0x2537, "╧", "┴"},
+    {0x2538, "╨", "┴"},
+    {0x253F, "╪", "┼"},
+    {0x2542, "╫", "┼"},
     // Heavy dashed lines and heavy half lines.
-    {0x2505, 0x2550, 0x2500},
-    {0x2507, 0x2551, 0x2502},
-    {0x2509, 0x2550, 0x2500},
-    {0x250B, 0x2551, 0x2502},
-    {0x254D, 0x2550, 0x2500},
-    {0x254F, 0x2551, 0x2502},
-    {0x2578, 0x2550, 0x2500},
-    {0x2579, 0x2551, 0x2502},
-    {0x257A, 0x2550, 0x2500},
-    {0x257B, 0x2551, 0x2502},
+    {0x2505, "═", "─"},
+    {0x2507, "║", "│"},
+    {0x2509, "═", "─"},
+    {0x250B, "║", "│"},
+    {0x254D, "═", "─"},
+    {0x254F, "║", "│"},
+    {0x2578, "═", "─"},
+    {0x2579, "║", "│"},
+    {0x257A, "═", "─"},
+    {0x257B, "║", "│"},
     // Light dashed lines, light half lines, rounded corners, diagonals.
-    {0x2504, 0, 0x2500},
-    {0x2506, 0, 0x2502},
-    {0x2508, 0, 0x2500},
-    {0x250A, 0, 0x2502},
-    {0x254C, 0, 0x2500},
-    {0x254E, 0, 0x2502},
-    {0x2574, 0, 0x2500},
-    {0x2575, 0, 0x2502},
-    {0x2576, 0, 0x2500},
-    {0x2577, 0, 0x2502},
-    {0x256D, 0, 0x250C},
-    {0x256E, 0, 0x2510},
-    {0x256F, 0, 0x2518},
-    {0x2570, 0, 0x2514},
-    {0x2571, 0, '/'},
-    {0x2572, 0, '\\'},
-    {0x2573, 0, 'X'},
+    {0x2504, nullptr, "─"},
+    {0x2506, nullptr, "│"},
+    {0x2508, nullptr, "─"},
+    {0x250A, nullptr, "│"},
+    {0x254C, nullptr, "─"},
+    {0x254E, nullptr, "│"},
+    {0x2574, nullptr, "─"},
+    {0x2575, nullptr, "│"},
+    {0x2576, nullptr, "─"},
+    {0x2577, nullptr, "│"},
+    {0x256D, nullptr, "┌"},
+    {0x256E, nullptr, "┐"},
+    {0x256F, nullptr, "┘"},
+    {0x2570, nullptr, "└"},
+    {0x2571, nullptr, "/"},
+    {0x2572, nullptr, "the backslash"},  // named: messages show a backslash doubled
+    {0x2573, nullptr, "X"},
 };
 
 const NearestBox* NearestBoxFor(uint32_t cp) {
@@ -185,21 +185,6 @@ const StandIn* StandInFor(uint32_t cp) {
     if (s.codePoint == cp) return &s;
   }
   return nullptr;
-}
-
-std::string Utf8Of(uint32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
 }
 
 std::string GlyphOf(uint8_t byte) {
@@ -446,8 +431,8 @@ class Parser {
   // What to write instead of a character that code page 437 lacks.
   std::string Advice(uint32_t cp) const {
     if (const NearestBox* box = NearestBoxFor(cp)) {
-      if (box->asDouble == 0) return Utf8Of(box->asSingle) + " is the nearest";
-      return Utf8Of(box->asDouble) + " (double) or " + Utf8Of(box->asSingle) +
+      if (box->asDouble == nullptr) return std::string(box->asSingle) + " is the nearest";
+      return std::string(box->asDouble) + " (double) or " + box->asSingle +
              " (single) are the nearest";
     }
     if (const char* ascii = AsciiFor(cp)) {

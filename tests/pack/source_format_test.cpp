@@ -262,13 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "zine80-pack: in:2:1: '╰' (U+2570) has no code-page-437 byte; └ is the nearest",
                  "zine80-pack: in:2:4: '╯' (U+256F) has no code-page-437 byte; ┘ is the nearest"},
                 "\xc4\xc4\r\xc4\xc4"},
-        RunCase{"DashedAndDiagonal",
-                "┄┄┄ ╲",
-                false,
-                {"zine80-pack: in:1:1: 3 × '┄' (U+2504), columns 1–3, have no code-page-437 byte; "
-                 "─ is the nearest",
-                 "zine80-pack: in:1:5: '╲' (U+2572) has no code-page-437 byte; \\ is the nearest"},
-                " "},
+        RunCase{
+            "DashedAndDiagonal",
+            "┄┄┄ ╲",
+            false,
+            {"zine80-pack: in:1:1: 3 × '┄' (U+2504), columns 1–3, have no code-page-437 byte; "
+             "─ is the nearest",
+             "zine80-pack: in:1:5: '╲' (U+2572) has no code-page-437 byte; the backslash is the "
+             "nearest"},
+            " "},
         // Dashes and quotes: the ASCII that --ascii writes.
         RunCase{"Dashes",
                 "a——b—",
