@@ -60,7 +60,7 @@ class Wrapper {
   }
   // A line end that wrapping makes: the next document line starts on the
   // same input line.
-  void Break() {
+  void LineBreak() {
     Put(kCR, 0);
     out_.lines.firstInputLine.push_back(inputLine_);
   }
@@ -81,6 +81,22 @@ class Wrapper {
     return end;
   }
 
+  // Where a piece that does not fit ends (`textEnd`) and where the next
+  // begins: at the space that does not fit, else at the last that does
+  // (the spaces there go), else inside the word, at `cut`.
+  struct Break {
+    size_t textEnd;
+    size_t next;
+  };
+  Break BreakAt(size_t cut, size_t lastSpace, size_t contentFrom, size_t end) const {
+    if (in_[cut] == ' ' && cut > contentFrom) lastSpace = cut;
+    if (lastSpace == SIZE_MAX) return {cut, cut};
+    Break b{lastSpace, lastSpace};
+    while (b.textEnd > contentFrom && in_[b.textEnd - 1] == ' ') --b.textEnd;
+    while (b.next < end && in_[b.next] == ' ') ++b.next;
+    return b;
+  }
+
   void WrapLine(size_t start, size_t end) {
     size_t indentEnd = start;
     while (indentEnd < end && IsBlank(in_[indentEnd])) ++indentEnd;
@@ -96,22 +112,12 @@ class Wrapper {
         Copy(piece, end, start);
         return;
       }
-      // At the space that does not fit, else at the last that does, else
-      // inside the word.
-      if (in_[cut] == ' ' && cut > contentFrom) lastSpace = cut;
-      size_t textEnd = lastSpace != SIZE_MAX ? lastSpace : cut;
-      if (lastSpace != SIZE_MAX) {
-        while (textEnd > contentFrom && in_[textEnd - 1] == ' ') --textEnd;
-      }
-      Copy(piece, textEnd, start);
-      size_t next = lastSpace != SIZE_MAX ? lastSpace : cut;
-      while (next < end && in_[next] == ' ') ++next;
-      if (next == end) return;  // only spaces were left
-      Break();
-      if (repeatIndent) {
-        for (size_t i = start; i < indentEnd; ++i) Put(in_[i], 0);
-      }
-      piece = contentFrom = next;
+      const Break b = BreakAt(cut, lastSpace, contentFrom, end);
+      Copy(piece, b.textEnd, start);
+      if (b.next == end) return;  // only spaces were left
+      LineBreak();
+      if (repeatIndent) Copy(start, indentEnd, start);
+      piece = contentFrom = b.next;
       firstColumn = repeatIndent ? indent + 1 : 1;
     }
   }
