@@ -8,12 +8,14 @@
 #include "viewer/document_block.h"
 
 const char kPackUsage[] =
-    "usage: zine80-pack [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE] INPUT -o OUTPUT\n"
-    "       zine80-pack --html [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--page FILE] INPUT -o "
-    "PAGE\n"
+    "usage: zine80-pack [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE]\n"
+    "                   INPUT -o OUTPUT\n"
+    "       zine80-pack --html [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--page FILE]\n"
+    "                   INPUT -o PAGE\n"
     "       zine80-pack --check [SOURCE] INPUT\n"
     "       zine80-pack --extract [--raw] EXE [-o OUTPUT]\n"
-    "       zine80-pack --preview [SOURCE] [--attrs B,N,H] [--keys SCRIPT] INPUT -o FILE.png\n"
+    "       zine80-pack --preview [SOURCE] [--attrs B,N,H] [--keys SCRIPT]\n"
+    "                   INPUT -o FILE.png\n"
     "       zine80-pack --help | --version\n"
     "SOURCE: [--raw | --encoding NAME] [--ascii] [--plain [--wrap]]\n"
     "        [--title TEXT [--header p|f|#]]\n";
