@@ -131,7 +131,8 @@ class LimitCheck {
         for (auto b = doc_.begin() + 1; b != cr; ++b) title += *b == kTab ? " " : Glyph(*b);
         Warn(1, std::string("the first line is the header line: '") + static_cast<char>(first) +
                     "' (" + HeaderMeaning(first) + ") and the title \"" + title +
-                    "\"; if it is text, put a header line before it; a space after the '" +
+                    "\"; if it is text, put a header line before it (or pack with --title); a "
+                    "space after the '" +
                     static_cast<char>(first) + "' (the title's first column) ends this warning");
       }
       return;
@@ -144,7 +145,8 @@ class LimitCheck {
                   (blanksThenLetter ? "blanks before '" + std::string(1, static_cast<char>(doc_[p]))
                                     : "'" + std::string(1, static_cast<char>(first))) +
                   "', so it is no header line: the issue has no title and the P key does "
-                  "nothing; only a first character p, f or # (lower case) makes a header line");
+                  "nothing; only a first character p, f or # (lower case) makes a header line, "
+                  "or --title gives one");
     }
   }
 
