@@ -82,33 +82,24 @@ EMSCRIPTEN_KEEPALIVE int studio_run(const char* args, int count) {
 }
 
 // The source in the file `name`, written in `encoding`, as UTF-8 on the
-// output stream, as packing with --encoding reads it before it parses. On
-// the error stream what --check would say when it cannot: 1 then.
+// output stream, as packing with --encoding reads it before it parses.
+// 1 when it cannot be read or turned: --check with --encoding says why.
 EMSCRIPTEN_KEEPALIVE int studio_convert(const char* name, const char* encoding) {
   Clear(outStream);
   Clear(errStream);
-  FILE* out = open_memstream(&outStream.bytes, &outStream.size);
-  FILE* err = open_memstream(&errStream.bytes, &errStream.size);
-  if (out == nullptr || err == nullptr) return 1;
   std::vector<uint8_t> file;
   std::string error, text;
   Diagnostic fault;
-  int status = 0;
-  if (!EncodingKnown(encoding)) {
-    std::fprintf(err, "zine80-pack: %s\n", ShownSafely(UnknownEncodingAdvice(encoding)).c_str());
-    status = 2;
-  } else if (!ReadBoundedInput(name, kMostSourceBytes, "issue source", file, error)) {
-    std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
-    status = 1;
-  } else if (!ConvertToUtf8(file, encoding, text, fault)) {
-    std::fprintf(err, "%s\n", FormatDiagnostic(name, fault).c_str());
-    status = 1;
-  } else {
-    std::fwrite(text.data(), 1, text.size(), out);
+  if (!EncodingKnown(encoding) ||
+      !ReadBoundedInput(name, kMostSourceBytes, "issue source", file, error) ||
+      !ConvertToUtf8(file, encoding, text, fault)) {
+    return 1;
   }
-  std::fclose(out);
-  std::fclose(err);
-  return status;
+  outStream.bytes = static_cast<char*>(std::malloc(text.size() + 1));
+  if (outStream.bytes == nullptr) return 1;
+  text.copy(outStream.bytes, text.size());
+  outStream.size = text.size();
+  return 0;
 }
 
 // What the last command wrote to its output stream and to its error stream.

@@ -360,13 +360,17 @@
     return true;
   }
 
+  function notOpened() {
+    stale.textContent = 'The file was not opened.';
+    stale.hidden = false;
+  }
+
   function refused(message) {
     diagnostics.textContent = '';
     const item = document.createElement('li');
     item.textContent = message;
     diagnostics.appendChild(item);
-    stale.textContent = 'The file was not opened.';
-    stale.hidden = false;
+    notOpened();
   }
 
   function baseName(name) {
@@ -389,15 +393,19 @@
       name = name.replace(/\.html?$/i, '') + '.txt';
     } else if (encoding.value !== '') {
       const converted = convert(name, encoding.value);
-      if (converted.status !== 0) return refused(converted.err.trim());
+      if (converted.status !== 0) {
+        // What --check says of the file read in that encoding.
+        showReport(run(['--check', '--encoding', encoding.value].concat(options(), [name])), name);
+        return notOpened();
+      }
       value = text.decode(converted.out);
     } else {
       try {
         value = new TextDecoder('utf-8', {fatal: true}).decode(bytes);
       } catch (error) {
-        // Not UTF-8: what --check says about the file as it is.
-        return refused(run(['--check', name]).err.trim() ||
-                       name + ' is not UTF-8: choose its encoding under "as" and open it again');
+        // Not UTF-8: what --check says of the file as it is.
+        showReport(run(['--check'].concat(options(), [name])), name);
+        return notOpened();
       }
     }
     openWork(freeName(name, value), value);
