@@ -182,25 +182,35 @@
 
   // A new page loads in a frame of its own over the one shown, hidden until
   // its first screen stands, so that the screen never shows a page still
-  // starting.
+  // starting. The page is written into the frame's empty document, whose
+  // window is the studio's before the page runs: there the focus that the
+  // page gives itself when it starts is held back unless the screen is
+  // wanted, so that no key meant for the editor reaches the reader. The
+  // address carries the reader's words, as the edition's does.
   // `figure`, of the build that made it, learns when its first screen stood.
   function showPage(page, figure) {
     shownPage = page;
-    if (pending) dropFrame(pending);
-    pending = document.createElement('iframe');
-    pending.className = 'screen pending';
-    pending.title = frame.title;
-    sizeFrame(pending);
-    pending.addEventListener('load', watchPointer);
-    screenBox.appendChild(pending);
-    pending.src = URL.createObjectURL(new Blob([page], {type: 'text/html'})) + fragment();
-    watchFirstScreen(pending, figure);
-  }
-
-  function dropFrame(old) {
-    const url = old.src.replace(/#.*$/, '');
-    old.remove();
-    if (url.startsWith('blob:')) URL.revokeObjectURL(url);
+    if (pending) pending.remove();
+    const next = document.createElement('iframe');
+    pending = next;
+    next.className = 'screen pending';
+    next.title = frame.title;
+    sizeFrame(next);
+    screenBox.appendChild(next);
+    const w = next.contentWindow;
+    const focus = w.HTMLElement.prototype.focus;
+    w.HTMLElement.prototype.focus = function(options) {
+      if (screenWanted) focus.call(this, options);
+    };
+    w.addEventListener('pointerdown', () => {
+      screenWanted = true;
+    }, true);
+    const doc = next.contentDocument;
+    doc.open();
+    w.history.replaceState(null, '', fragment() || w.location.pathname);
+    doc.write(text.decode(page));
+    doc.close();
+    watchFirstScreen(next, figure);
   }
 
   // Shows the new page once its first screen stands, and records when.
@@ -218,7 +228,7 @@
       frame = next;
       pending = null;
       frame.className = 'screen';
-      dropFrame(old);
+      old.remove();
       if (screenWanted) focusScreen();
       if (figure) figure.shownMs = w.performance.timeOrigin + seen - (performance.timeOrigin + started);
     };
@@ -501,9 +511,9 @@
     for (const f of screenBox.querySelectorAll('iframe')) sizeFrame(f);
   }
 
-  // A page that starts in the frame gives itself the focus, as the edition
-  // does: while the editor is being written in, it goes back to the editor
-  // at once. Tab in the editor or a click on the screen gives it to the screen.
+  // The screen is wanted after Tab in the editor or a click on the screen;
+  // until then the pages that start in it leave the focus in the editor
+  // (showPage).
   let screenWanted = false;
   function focusScreen() {
     screenWanted = true;
@@ -516,23 +526,7 @@
   source.addEventListener('focus', () => {
     screenWanted = false;
   });
-  window.addEventListener('blur', () => {
-    // Once the move has ended: a focus given back while it is under way
-    // leaves the keys going to the frame.
-    const away = () => document.activeElement && document.activeElement.tagName === 'IFRAME' &&
-                       !screenWanted;
-    if (away()) {
-      setTimeout(() => {
-        if (away()) source.focus();
-      }, 0);
-    }
-  });
-  function watchPointer(event) {
-    event.target.contentWindow.addEventListener('pointerdown', () => {
-      screenWanted = true;
-    }, true);
-  }
-  frame.addEventListener('load', watchPointer);
+
   source.addEventListener('keydown', (event) => {
     if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey) {
       event.preventDefault();
