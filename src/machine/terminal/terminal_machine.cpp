@@ -106,6 +106,16 @@ void TerminalMachine::ReadTerminalSize() {
 
 void TerminalMachine::SendFrame(const char* bytes, size_t count) {
   if (terminalLost_) return;
+  std::string withEntry;
+  if (!entry_.empty()) {
+    // The screen is taken in the same write as the first frame: one system
+    // call at the start, and the terminal reads both at once.
+    withEntry.reserve(entry_.size() + count);
+    withEntry.append(entry_).append(bytes, count);
+    entry_ = {};
+    bytes = withEntry.data();
+    count = withEntry.size();
+  }
   auto waitForRoom = [](void* context) {
     pollfd p = {*static_cast<int*>(context), POLLOUT, 0};
     poll(&p, 1, 100);
@@ -122,7 +132,7 @@ void TerminalMachine::Present() {
   Start();
   if (!screenShown_) {
     screenShown_ = true;
-    EnterScreen();
+    entry_ = EnterScreen();
   }
   ScreenImage image;
   image.cells = Cells();
@@ -131,6 +141,8 @@ void TerminalMachine::Present() {
   image.cursorVisible = CursorShown();
   image.blinkEnabled = !BrightBackgrounds();
   renderer_.Present(image);
+  // Nothing changed on the screen: the screen is taken all the same.
+  if (!entry_.empty()) SendFrame("", 0);
 }
 
 void TerminalMachine::HandleEvents() {

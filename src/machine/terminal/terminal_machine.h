@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/pc.h"
@@ -76,6 +77,7 @@ class TerminalMachine : public Pc {
   TerminalRenderer renderer_;
   bool started_ = false;
   bool screenShown_ = false;
+  std::string_view entry_;  // the screen taken, still to go out with the next frame
   bool terminalLost_ = false;
 
   KeyDecoder decoder_;
