@@ -6,10 +6,9 @@
 #include "console/text_file.h"
 #include "machine/key_codes.h"
 #include "output/output_channel.h"
-#include "search/search.h"
 #include "viewer/document_block.h"
 #include "viewer/status_row.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -21,12 +20,8 @@ constexpr int32_t kPageOverhead = 12;
 
 bool pauseEachPage = false;
 
-Attribute PromptAttr() {
-  return MakeAttr(14, 1);
-}
-
 void ShowPrompt(const char* text) {
-  WriteAt(1, 25, PromptAttr(), Str(text));
+  WritePrompt(Str(text));
 }
 
 // Reads keys until P, F or Esc; p and f count too, and so does an extended
@@ -43,7 +38,7 @@ uint8_t ReadDestinationKey() {
 bool AskPageLength() {
   ShowPrompt("Printing page length:  ");
   for (;;) {
-    ShortString text = EditField(24, 25, FormatNumber(viewer.pageLength), 5, editAccepted);
+    ShortString text = EditField(24, kStatusRow, FormatNumber(viewer.pageLength), 5, editAccepted);
     drawAttr = normalAttr;
     if (editAccepted == 0) return false;
     int32_t value = 0;
@@ -71,7 +66,7 @@ bool StartPrinter() {
 // File set-up up to the created file. False when the run ends here.
 bool StartFile() {
   ShowPrompt("Send to file: ");
-  ShortString name = EditField(15, 25, Str("OUTFILE"), 28, editAccepted);
+  ShortString name = EditField(15, kStatusRow, Str("OUTFILE"), 28, editAccepted);
   drawAttr = normalAttr;
   if (editAccepted == 0) return false;
   ShowHelpBar();
@@ -128,6 +123,24 @@ uint16_t SkipLinkMark(uint16_t pos) {
   return pos;
 }
 
+// The break after a full page: the form feed, the next page's number, the
+// question when each page pauses, the new page's header. False, with the
+// channel closed, when the answer stops the output.
+bool StartNextPage() {
+  if (!fileMode) SendFormFeed();
+  ++viewer.pageNumber;
+  if (pauseEachPage) {
+    if (!AskYesNo(Str("Continue with next page"))) {
+      CloseChannel();
+      return false;
+    }
+    ShowPrintingBanner();
+  }
+  if (!fileMode) PrintPageHeader();
+  viewer.linesOnPage = 0;
+  return true;
+}
+
 // The body, from bodyStart to textEnd, with the page breaks of the printer
 // (counted in file mode too). Every way out closes the channel.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): follows the print run step by step
@@ -145,19 +158,7 @@ void SendBody() {
       CloseChannel();
       return;
     }
-    if (viewer.linesOnPage == linesPerPage && !viewer.midLine) {
-      if (!fileMode) SendFormFeed();
-      ++viewer.pageNumber;
-      if (pauseEachPage) {
-        if (!AskYesNo(Str("Continue with next page"))) {
-          CloseChannel();
-          return;
-        }
-        ShowPrintingBanner();
-      }
-      if (!fileMode) PrintPageHeader();
-      viewer.linesOnPage = 0;
-    }
+    if (viewer.linesOnPage == linesPerPage && !viewer.midLine && !StartNextPage()) return;
     if (TextAt(pos) == kLinkMark) {
       pos = SkipLinkMark(pos);
       if (outputError) {

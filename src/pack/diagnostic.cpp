@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "machine/utf8.h"
+
 namespace {
 
 // The place of a diagnostic in the order told: line, then column, the
@@ -88,36 +90,30 @@ std::string FormatDiagnostic(const std::string& inputName, const Diagnostic& d) 
 
 namespace {
 
-// The length of the UTF-8 sequence at s[p] (shortest form, no surrogate,
-// at most U+10FFFF), or 0 when none starts there.
-size_t Utf8Length(const std::string& s, size_t p) {
-  const auto at = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b = at(p);
-  size_t n = 0;
-  uint32_t cp = 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
+// The escape of a control byte that has a letter of its own, or nullptr.
+const char* NamedEscape(unsigned char b) {
+  switch (b) {
+    case 0x07:
+      return "\\a";
+    case 0x08:
+      return "\\b";
+    case 0x09:
+      return "\\t";
+    case 0x0A:
+      return "\\n";
+    case 0x0B:
+      return "\\v";
+    case 0x0C:
+      return "\\f";
+    case 0x0D:
+      return "\\r";
+    case 0x1B:
+      return "\\e";
+    case '\\':
+      return "\\\\";
+    default:
+      return nullptr;
   }
-  if (p + n > s.size()) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((at(p + i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (at(p + i) & 0x3F);
-  }
-  if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-    return 0;
-  }
-  return n;
 }
 
 }  // namespace
@@ -127,55 +123,38 @@ std::string ShownSafely(const std::string& name) {
   std::string shown;
   for (size_t p = 0; p < name.size();) {
     const unsigned char b = static_cast<unsigned char>(name[p]);
-    const char* named = nullptr;
-    switch (b) {
-      case 0x07:
-        named = "\\a";
-        break;
-      case 0x08:
-        named = "\\b";
-        break;
-      case 0x09:
-        named = "\\t";
-        break;
-      case 0x0A:
-        named = "\\n";
-        break;
-      case 0x0B:
-        named = "\\v";
-        break;
-      case 0x0C:
-        named = "\\f";
-        break;
-      case 0x0D:
-        named = "\\r";
-        break;
-      case 0x1B:
-        named = "\\e";
-        break;
-      default:
-        break;
-    }
-    if (named != nullptr) {
+    if (const char* named = NamedEscape(b)) {
       shown += named;
       ++p;
       continue;
     }
-    const size_t n = Utf8Length(name, p);
-    // The C1 controls, U+0080 to U+009F, come as C2 80 to C2 9F.
-    const bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(name[p + 1]) < 0xA0;
-    if (n == 0 || b < 0x20 || b == 0x7F || c1) {
-      for (size_t i = 0; i < (c1 ? 2 : 1); ++i) {
+    uint32_t codePoint = 0;
+    const size_t n = DecodeUtf8(name, p, codePoint);
+    // A byte that starts no character, another control, or a C1 control
+    // (U+0080 to U+009F) goes out as its hex bytes.
+    const bool control =
+        n == 0 || codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint < 0xA0);
+    if (control) {
+      const size_t count = n == 0 ? 1 : n;
+      for (size_t i = 0; i < count; ++i) {
         const unsigned char x = static_cast<unsigned char>(name[p + i]);
         shown += "\\x";
         shown += kHex[x >> 4];
         shown += kHex[x & 15];
       }
-      p += c1 ? 2 : 1;
+      p += count;
       continue;
     }
     shown.append(name, p, n);
     p += n;
   }
   return shown;
+}
+
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return digits;
 }

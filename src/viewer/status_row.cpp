@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "console/screen_cells.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 void ShowHelpBar() {
   ShortString text = Replicate(' ', 17);
@@ -12,14 +12,14 @@ void ShowHelpBar() {
   AppendChar(text, '/');
   AppendChar(text, 0x19);  // down arrow
   Append(text, Str(", PgUp/PgDn, Hm/End, Esc to exit, L:  "));
-  WriteAt(1, 25, barAttr, text);
-  if (printAllowed || fileAllowed) WriteAt(9, 25, barAttr, Str("\"P\"rint, "));
+  WriteAt(1, kStatusRow, barAttr, text);
+  if (printAllowed || fileAllowed) WriteAt(9, kStatusRow, barAttr, Str("\"P\"rint, "));
 }
 
 void ShowTimedMessage(const ShortString& message) {
   ShortString text = message;
   AppendChar(text, ' ');
-  WriteAt(1, 25, MakeAttr(0, 15), text);
+  WriteAt(1, kStatusRow, kMessageAttr, text);
   Delay(2000);
   ShowHelpBar();
 }
@@ -27,7 +27,7 @@ void ShowTimedMessage(const ShortString& message) {
 bool AskYesNo(const ShortString& question) {
   ShortString text = question;
   Append(text, Str(" ? (Y/N) "));
-  WriteAt(1, 25, MakeAttr(14, 1), text);
+  WritePrompt(text);
   uint8_t key;
   do {
     key = UpperCaseChar(ReadRawKey());

@@ -73,7 +73,7 @@ class RendererTest : public ::testing::Test {
   }
 
   uint8_t cells[4000];
-  ScreenImage image;
+  ScreenState image;
   std::vector<std::string> frames;
   TerminalRenderer renderer;
 };
@@ -459,7 +459,7 @@ TEST(RendererBackgrounds, BlackIsSentAsBlackAndErasesOnlyWhereTheyFillWithIt) {
                               [&](const char* b, size_t n) { frames.emplace_back(b, n); });
     uint8_t cells[4000];
     BlankCells(cells);
-    ScreenImage image;
+    ScreenState image;
     image.cells = cells;
     renderer.Present(image);
     std::string first = frames.at(0);
@@ -507,7 +507,7 @@ TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
     uint8_t cells[4000];
     BlankCells(cells);
     cells[0] = 'T';
-    ScreenImage image;
+    ScreenState image;
     image.cells = cells;
     renderer.Present(image);
     std::string first = frames.at(0);

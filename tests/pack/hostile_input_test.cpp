@@ -491,6 +491,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ShownName,
                                                   "d\xc2\x9b"
                                                   "2J",
                                                   "d\\xc2\\x9b2J"},
+                                         NameCase{"Backslash", "b\\e", "b\\\\e"},
                                          NameCase{"Utf8Kept", "café", "café"}));
 
 // How the builder writes its output.
