@@ -33,6 +33,9 @@ def main(args):
         sys.exit("usage: pty_start.py VIEWER [NAME=VALUE...]")
     env = dict(pair.split("=", 1) for pair in args[1:])
     term = env.get("TERM", "xterm-256color")
+    # A sanitizer build's leak check cannot run under a tracer (it ends the
+    # program with 1); the other checks can.
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     strace = subprocess.run(["sh", "-c", "command -v strace"], capture_output=True, text=True)
     if strace.returncode != 0:
         sys.exit("pty_start.py: strace is not installed (scripts/test-deps.sh installs it)")
