@@ -185,7 +185,9 @@ void PrintHeader(const LoadedDocument& d, FILE* out) {
 void PrintFacts(const std::string& name, const LoadedDocument& d, FILE* out) {
   const DocumentFacts& f = d.facts;
   std::fprintf(out, "%s: the issue fits the reader\n", ShownSafely(name).c_str());
-  std::fprintf(out, "  body lines: %u\n", f.lineCount);
+  std::fprintf(out, "  body lines: %s of at most %s (%s to spare)\n",
+               WithThousands(f.lineCount).c_str(), WithThousands(kMaxLines).c_str(),
+               WithThousands(kMaxLines - f.lineCount).c_str());
   // Body line k is document line k with a header line, k - 1 without.
   const size_t headerLines = f.optionLetter != 0 ? 1 : 0;
   if (f.lineCount > 0) {

@@ -725,21 +725,21 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"HeaderLinesAndLinks",
                   "p The Title\nsee {link 2 3} here\n{b}wide{/b}\tline\nThe target\n",
                   "header: p (print), title: \" The Title\" (10 columns)\n"
-                  "  body lines: 3\n"
+                  "  body lines: 3 of at most 6,999 (6,996 to spare)\n"
                   "  widest line: 16 columns (body line 2, line 3)\n"
                   "  size: 48 bytes of at most 62,999 (62,951 to spare)\n"
                   "  links: 1\n"
                   "    line 2: 2 -> body line 3 (line 4): The target\n"},
         CheckCase{"OneBodyLine", "f Title\nabc",
                   "header: f (print or save), title: \" Title\" (6 columns)\n"
-                  "  body lines: 1\n"
+                  "  body lines: 1 of at most 6,999 (6,998 to spare)\n"
                   "  widest line: 3 columns (body line 1, line 2)\n"
                   "  size: 11 bytes of at most 62,999 (62,988 to spare)\n"
                   "  links: 0\n"},
         CheckCase{"OneByteNoHeader", "x",
                   "header: none (the first line is body text): no title, and the P key does "
                   "nothing\n"
-                  "  body lines: 1\n"
+                  "  body lines: 1 of at most 6,999 (6,998 to spare)\n"
                   "  widest line: 1 columns (body line 1, line 1)\n"
                   "  size: 1 byte of at most 62,999 (62,998 to spare)\n"
                   "  links: 0\n"},
@@ -747,7 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
         // targets left out.
         CheckCase{"LinkPreviewHidesTargets", "# T\n{link 1 2}\nsee {link 2 3} end\nthird\n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
-                  "  body lines: 3\n"
+                  "  body lines: 3 of at most 6,999 (6,996 to spare)\n"
                   "  widest line: 9 columns (body line 2, line 3)\n"
                   "  size: 26 bytes of at most 62,999 (62,973 to spare)\n"
                   "  links: 2\n"
@@ -756,13 +756,13 @@ INSTANTIATE_TEST_SUITE_P(
         // With no line wider than 0 columns, the first is the widest.
         CheckCase{"OnlyBlankLines", "# T\n\n\n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
-                  "  body lines: 2\n"
+                  "  body lines: 2 of at most 6,999 (6,997 to spare)\n"
                   "  widest line: 0 columns (body line 1, line 2)\n"
                   "  size: 6 bytes of at most 62,999 (62,993 to spare)\n"
                   "  links: 0\n"},
         CheckCase{"LinkToABlankLine", "# T\n{link 1 2}\n  \t \n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
-                  "  body lines: 2\n"
+                  "  body lines: 2 of at most 6,999 (6,997 to spare)\n"
                   "  widest line: 11 columns (body line 2, line 3)\n"
                   "  size: 13 bytes of at most 62,999 (62,986 to spare)\n"
                   "  links: 1\n"
@@ -770,7 +770,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The preview shows 50 columns of the target line, a tab as 8.
         CheckCase{"LinkPreviewCutAt50Columns", "# T\n{link 1 2}\nx\t" + std::string(60, 'y') + "\n",
                   "header: # (no printing or saving), title: \" T\" (2 columns)\n"
-                  "  body lines: 2\n"
+                  "  body lines: 2 of at most 6,999 (6,997 to spare)\n"
                   "  widest line: 69 columns (body line 2, line 3)\n"
                   "  size: 71 bytes of at most 62,999 (62,928 to spare)\n"
                   "  links: 1\n"
@@ -1006,7 +1006,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "zine80-pack: <stdin>: 0 faults and 0 warnings",
                    "header: # (no printing or saving), title: \" T\" (2 columns)\n"
                    "<stdin>: the issue fits the reader\n"
-                   "  body lines: 1\n"
+                   "  body lines: 1 of at most 6,999 (6,998 to spare)\n"
                    "  widest line: 4 columns (body line 1, line 2)\n"
                    "  size: 9 bytes of at most 62,999 (62,990 to spare)\n"
                    "  links: 0\n",
