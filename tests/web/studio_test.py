@@ -8,7 +8,7 @@ puts the caret at its place; mended, the live screen equals zine80-sim
 issue's source and the demo's; a file opened in each encoding of the list
 gives what --check --encoding says, and a web page or a reader gives the
 source that --extract gives; the work comes back after a reload; no
-request, no console error.
+request, no console error; and a first start in Firefox where it is installed.
 usage: studio_test.py BUILD_DIR"""
 import os
 import shutil
@@ -20,6 +20,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import firefox  # noqa: E402
 import page_test  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else "build"
@@ -454,6 +455,24 @@ def requests(b):
             and u != "about:blank"]
 
 
+def firefox_test(workdir):
+    """A first start in headless Firefox: the template's report and screen."""
+    template = open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"), "rb").read()
+    with firefox.Firefox(1600, 900) as f:
+        f.open("file://" + STUDIO)
+        f.wait_for(f"window.zine80StudioTest && {T}.ready() && {T}.figures().length > 0 &&"
+                   f" {T}.figures()[0].shownMs !== null && {T}.frame().zine80Test.idle()", 30)
+        got = f.evaluate("[document.getElementById('header-line').textContent,"
+                         " Array.from(document.querySelectorAll('#diagnostics li:not(.none)'),"
+                         " (li) => li.textContent), document.getElementById('facts').textContent]")
+        check(got == expected_report(template, "issue.txt", workdir),
+              f"firefox: the template's report differs from zine80-pack --check's: {got}")
+        pack(["issue.txt", "-o", "template"], workdir)
+        dump, _, _ = page_test.simulate(os.path.join(workdir, "template"), "", [], workdir)
+        check(f.evaluate(f"{T}.frame().zine80Test.dump()") == dump,
+              "firefox: the live screen's cells differ from the simulator's dump")
+
+
 def main():
     if browser.find_chromium() is None:
         print("SKIP: no chromium")
@@ -473,6 +492,10 @@ def main():
             storage_tests(b)
             check(not page_test.console_errors(b), f"console errors {page_test.console_errors(b)}")
             check(not requests(b), f"requests {requests(b)}")
+        if firefox.find_firefox():
+            firefox_test(workdir)
+        else:
+            print("note: no firefox-esr, so the studio is not tried in Firefox")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
     if failures:
