@@ -418,6 +418,13 @@
         return notOpened();
       }
     }
+    // The editor turns every CR into a line end: a CR on its own, a fault
+    // of the file, would be lost there; --check tells it instead.
+    if (/\r(?!\n)/.test(value) && !program && !page) {
+      const read = encoding.value !== '' ? ['--encoding', encoding.value] : [];
+      showReport(run(['--check'].concat(read, options(), [name])), name);
+      return notOpened();
+    }
     openWork(freeName(name, value), value);
   }
 

@@ -153,6 +153,7 @@ def frame_rgb(b):
 
 def open_file(b, path):
     builds = b.evaluate(f"{T}.figures().length")
+    b.evaluate("document.getElementById('stale').textContent = ''")
     document = b.call("DOM.getDocument")["root"]["nodeId"]
     node = b.call("DOM.querySelector", {"nodeId": document, "selector": "#file"})["nodeId"]
     b.call("DOM.setFileInputFiles", {"nodeId": node, "files": [path]})
@@ -369,6 +370,15 @@ def open_tests(b, workdir):
             got = report(b)[1]
             check(got == want, f"{file_name} opened as {name}: {got} where --check --encoding says {want}")
     b.evaluate("document.getElementById('encoding').value = ''")
+    # A CR on its own, which the editor would make a line end, is told as
+    # --check tells it, and the file is not opened.
+    lone = os.path.join(workdir, "lone-cr.txt")
+    with open(lone, "wb") as f:
+        f.write(b"# a\r\nline\rmore\n")
+    open_file(b, lone)
+    want = [line for line in pack(["--check", "lone-cr.txt"], workdir).stderr.decode().split("\n") if line]
+    check(report(b)[1] == want and b.evaluate(f"{T}.work()") != "lone-cr.txt",
+          f"a lone CR: {report(b)[1]} where --check says {want}")
     # UTF-8 sources, web pages and readers.
     utf8_path = os.path.join(workdir, "letters.txt")
     with open(utf8_path, "w", encoding="utf-8") as f:
