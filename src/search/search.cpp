@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
+#include "machine/machine.h"
 #include "search/scan_rule.h"
 #include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
@@ -35,6 +36,7 @@ uint16_t LineHolding(uint16_t pos) {
 void SearchCommand(uint8_t key) {
   if (key == 'F') {
     WriteAt(1, 25, MakeAttr(14, 1), Str("Find: "));
+    machine->StatusRowShows(StatusRowUse::Field, 7 + kFieldWidth - 1);
     SearchPattern = EditField(7, 25, SearchPattern, kFieldWidth, editAccepted);
     drawAttr = normalAttr;
     Truncate(SearchPattern, kFieldWidth);
@@ -44,7 +46,9 @@ void SearchCommand(uint8_t key) {
   // after any field ended with Esc, Repeat waits for a field ended with Enter.
   if (SearchPattern.length == 0 || editAccepted == 0) return;
 
-  WriteAt(1, 25, MakeAttr(15, 1), Str("Searching . . . "));
+  const ShortString searching = Str("Searching . . . ");
+  WriteAt(1, 25, MakeAttr(15, 1), searching);
+  machine->StatusRowShows(StatusRowUse::Message, searching.length);
   // Before the first match repeatPos stands just before the body, so Repeat
   // then searches the whole body.
   bool found =

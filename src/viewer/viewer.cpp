@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
+#include "machine/machine.h"
 #include "search/links.h"
 #include "search/search.h"
 #include "viewer/cell_walker.h"
@@ -26,6 +27,11 @@ void ViewDocument() {
   SearchPattern.length = 0;
   ForgetLinksFollowed();
   viewer.savedAttr = drawAttr;
+  // The title row, the text rows and the status row, for the front end.
+  ScreenLayout layout;
+  layout.titleRow = 1;
+  layout.barRows = 1u << 0 | 1u << 24;
+  machine->SetScreenLayout(layout);
   SetTextMode();
   if (!IsColourScreen()) {
     AdapterType = kMonoAdapter;
@@ -61,8 +67,9 @@ void ViewDocument() {
   BuildLineIndex();
   if (viewer.bodyStart > 1) PaintTitle();
   ShowHelpBar();
-  viewer.lastLine = 0;
-  PaintPage();
+  // The page from the start line the front end was given, as a followed
+  // link shows it; with none, from the top.
+  ShowPlace(machine->StartLine());
   KeyLoop();
 }
 
