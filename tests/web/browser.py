@@ -141,6 +141,36 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
+    def set_phone(self, width, height, scale=3):
+        """A phone's screen: a mobile viewport, touch events and a coarse pointer."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def set_desktop(self, width, height, scale=1):
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.set_viewport(width, height, scale)
+
+    def tap(self, x, y):
+        self.call("Input.synthesizeTapGesture", {"x": x, "y": y, "gestureSourceType": "touch"})
+
+    def pinch(self, x, y, scale):
+        self.call("Input.synthesizePinchGesture",
+                  {"x": x, "y": y, "scaleFactor": scale, "gestureSourceType": "touch"}, timeout=30)
+
+    def drag(self, x, y, dx, dy):
+        """A one-finger drag from (x, y) by (dx, dy)."""
+        self.call("Input.synthesizeScrollGesture",
+                  {"x": x, "y": y, "xDistance": dx, "yDistance": dy, "gestureSourceType": "touch",
+                   "speed": 400}, timeout=30)
+
+    def insert_text(self, text):
+        """Text as a soft keyboard gives it: input, no key events."""
+        self.call("Input.insertText", {"text": text})
+
+    def move_mouse(self, x, y):
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
     def open(self, url, timeout=20, ready=True):
         # By way of a blank page: a new fragment alone would not load the page again.
         for target in ("about:blank", url):
