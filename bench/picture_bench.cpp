@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/pictures/sim_picture.h"
+#include "machine/sim/sim_picture.h"
 #include "pack/source_format.h"
 #include "pictures/png_writer.h"
 #include "support/sim_fixture.h"
@@ -20,12 +20,12 @@ void BM_RenderAndEncodeScreen(benchmark::State& state) {
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const ParsedSource parsed = ParseSource(source);
   LoadDocument(std::string(parsed.document.begin(), parsed.document.end()));
-  const SimAdapter adapters[] = {SimAdapter::Vga, SimAdapter::Cga, SimAdapter::Mono};
+  const VideoAdapter adapters[] = {VideoAdapter::Vga, VideoAdapter::Cga, VideoAdapter::Mono};
   SimConfig config;
   config.adapter = adapters[state.range(0)];
   SimRun run = StartViewer(config);
-  const ScreenState screen = SimScreenState(*run.sim);
-  const PictureAdapter adapter = PictureAdapterOf(config.adapter);
+  const ScreenState screen = run.sim->Screen();
+  const VideoAdapter adapter = config.adapter;
   std::vector<uint8_t> pixels(static_cast<size_t>(PictureWidth(adapter)) * kPictureHeight);
   size_t bytes = 0;
   for (auto _ : state) {
@@ -36,9 +36,9 @@ void BM_RenderAndEncodeScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["png_bytes"] = static_cast<double>(bytes);
-  state.SetLabel(adapter == PictureAdapter::Vga   ? "vga"
-                 : adapter == PictureAdapter::Cga ? "cga"
-                                                  : "mono");
+  state.SetLabel(adapter == VideoAdapter::Vga   ? "vga"
+                 : adapter == VideoAdapter::Cga ? "cga"
+                                                : "mono");
 }
 BENCHMARK(BM_RenderAndEncodeScreen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

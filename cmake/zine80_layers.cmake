@@ -49,11 +49,13 @@ target_link_libraries(zine80_web_keys PUBLIC zine80_machine)
 
 # The screen pictures' renderer with the glyph table `glyph_table` (a source
 # file that the native tree makes from a console font). Like a layer, the
-# pictures see only their own headers: they know nothing of the machines or
-# the viewer.
+# pictures see only their own headers and the machine layer's below them,
+# of which they take the screen's description (machine/screen.h): they know
+# nothing of any PC or of the viewer.
 function(zine80_pictures_library glyph_table)
   add_library(zine80_pictures STATIC ${ZINE80_ROOT}/src/pictures/screen_picture.cpp ${glyph_table})
   zine80_layer(zine80_pictures pictures)
+  target_link_libraries(zine80_pictures PUBLIC zine80_machine)
 endfunction()
 
 # The web PC itself, on emscripten's runtime: the web tree alone has it.

@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (docSize > kMostDocument || (docSize > 0 && data[docSize - 1] != kCR)) --docSize;
   FuzzedDataProvider in(tail, static_cast<size_t>(end - tail));
   SimConfig config;
-  static const SimAdapter kAdapters[] = {SimAdapter::Vga, SimAdapter::Cga, SimAdapter::Mono};
+  static const VideoAdapter kAdapters[] = {VideoAdapter::Vga, VideoAdapter::Cga,
+                                           VideoAdapter::Mono};
   config.adapter = kAdapters[in.ConsumeIntegralInRange<int>(0, 2)];
   config.answeringProbe = in.ConsumeIntegralInRange<int>(-1, 3);
   config.startAttr = in.ConsumeIntegral<uint8_t>();

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/pictures/sim_picture.h"
+#include "machine/posix_files.h"
 #include "machine/sim/key_script.h"
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
+#include "machine/sim/sim_picture.h"
 #include "pack/diagnostic.h"
-#include "pack/file_output.h"
 #include "pack/pack_command.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/pictures/sim_picture.h"
 #include "machine/posix_files.h"
+#include "machine/sim/sim_machine.h"
 #include "machine/sim/sim_options.h"
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_picture.h"
 #include "pack/executable_block.h"
 #include "version.h"
 #include "viewer/document_block.h"
@@ -36,7 +36,7 @@ bool LoadDocumentText(const std::string& path, std::string& error) {
   }
   std::vector<uint8_t> block(sizeof(DocumentBlock));
   std::memcpy(block.data(), &documentBlock, block.size());
-  PlaceDocument(block, 0, bytes, BlockAttrs{0x4F, 0x0F, 0x0E});
+  PlaceDocument(block, 0, bytes, BlockAttrs{});
   std::memcpy(&documentBlock, block.data(), block.size());
   return true;
 }

@@ -98,16 +98,10 @@ EMSCRIPTEN_KEEPALIVE int zine80_title_row() {
 // The screen as RGBA for the canvas, the cursor and the blinking text in
 // the phases given; returns the 720 x 400 pixels.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zine80_render(int cursorPhase, int blinkPhase) {
-  ScreenState screen;
-  screen.cells = web->Cells();
-  screen.cursorCol = web->CursorColumn() - 1;
-  screen.cursorRow = web->CursorRowNumber() - 1;
-  screen.cursorStart = web->CursorStart();
-  screen.cursorEnd = web->CursorEnd();
-  screen.cursorVisible = web->CursorShown() && cursorPhase != 0;
-  screen.blinkEnabled = !web->BrightBackgrounds();
+  ScreenState screen = web->Screen();
+  screen.cursorVisible = screen.cursorVisible && cursorPhase != 0;
   screen.blinkOn = blinkPhase != 0;
-  RenderScreen(screen, PictureAdapter::Vga, indices);
+  RenderScreen(screen, VideoAdapter::Vga, indices);
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     colours[i] = 0xFF000000u | (static_cast<uint32_t>(kVgaPalette[i][2]) << 16) |
@@ -123,8 +117,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* zine80_cells() {
 }
 // The cursor's cell (row * 80 + column), plus 10000h when it is shown.
 EMSCRIPTEN_KEEPALIVE int zine80_cursor() {
-  return (web->CursorShown() ? 0x10000 : 0) |
-         ((web->CursorRowNumber() - 1) * 80 + web->CursorColumn() - 1);
+  const ScreenState screen = web->Screen();
+  return (screen.cursorVisible ? 0x10000 : 0) | (screen.cursorRow * kScreenCols + screen.cursorCol);
 }
 EMSCRIPTEN_KEEPALIVE int zine80_blink_enabled() {
   return web->BrightBackgrounds() ? 0 : 1;

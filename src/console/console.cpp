@@ -3,13 +3,14 @@
 #include "console/screen_cells.h"
 #include "machine/digits.h"
 #include "machine/machine.h"
+#include "machine/screen.h"
 
 uint8_t drawAttr = 0x07;
 
 namespace {
 
 // The window, in 1-based screen coordinates.
-uint8_t winLeft = 1, winTop = 1, winRight = 80, winBottom = 25;
+uint8_t winLeft = 1, winTop = 1, winRight = kScreenCols, winBottom = kScreenRows;
 // drawAttr as the program found it.
 uint8_t startAttr = 0x07;
 // The scan code of an extended key whose zero byte ReadRawKey has returned.
@@ -107,8 +108,8 @@ void CheckBreak() {
 void StartConsole() {
   winLeft = 1;
   winTop = 1;
-  winRight = 80;
-  winBottom = 25;
+  winRight = kScreenCols;
+  winBottom = kScreenRows;
   scanPending = false;
   Registers r;
   r.ax = 0x0800;  // character and attribute under the cursor, page 0
@@ -123,14 +124,17 @@ void SetTextMode() {
   machine->VideoBios(r);
   winLeft = 1;
   winTop = 1;
-  winRight = 80;
-  winBottom = 25;
+  winRight = kScreenCols;
+  winBottom = kScreenRows;
   drawAttr = startAttr;
   PlaceCursor(0, 0);
 }
 
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-  if (left < 1 || top < 1 || right > 80 || bottom > 25 || left > right || top > bottom) return;
+  if (left < 1 || top < 1 || right > kScreenCols || bottom > kScreenRows || left > right ||
+      top > bottom) {
+    return;
+  }
   winLeft = left;
   winTop = top;
   winRight = right;
@@ -165,6 +169,18 @@ uint8_t WhereRow() {
   uint8_t col, row;
   ReadCursor(col, row);
   return static_cast<uint8_t>(row - (winTop - 1) + 1);
+}
+
+void SetCursorPos(uint8_t col, uint8_t row) {
+  GotoCell(col, row);
+}
+
+uint8_t CursorCol() {
+  return WhereColumn();
+}
+
+uint8_t CursorRow() {
+  return WhereRow();
 }
 
 void ConsoleWrite(const ShortString& text) {

@@ -29,6 +29,10 @@ void DeleteLine();
 void GotoCell(uint8_t col, uint8_t row);
 uint8_t WhereColumn();
 uint8_t WhereRow();
+// The same under the names the screen code uses.
+void SetCursorPos(uint8_t col, uint8_t row);
+uint8_t CursorCol();
+uint8_t CursorRow();
 
 // Text at the cursor in drawAttr. CR, LF, BEL and BS act as on a teletype;
 // the text wraps at the window's right edge and scrolls the window at its

@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "console/screen_cells.h"
 #include "machine/key_codes.h"
+#include "machine/screen.h"
 // The field leaves drawAttr at the viewer's normal colour role when it ends.
 
 int16_t editAccepted = 0;
@@ -37,7 +38,7 @@ bool IsEditChar(uint8_t key) {
 }
 
 void RedrawField() {
-  int width = field.maxLen < 80 ? field.maxLen : 80;
+  int width = field.maxLen < kScreenCols ? field.maxLen : kScreenCols;
   ShortString display = Replicate(' ', static_cast<uint8_t>(width));
   int shown = field.workText.length < width ? field.workText.length : width;
   for (int i = 0; i < shown; ++i) display.bytes[i] = field.workText.bytes[i];
@@ -131,7 +132,7 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
                       int16_t& accepted) {
   field.offeredText = initialText;
   field.maxLen = maxLen;
-  drawAttr = MakeAttr(15, 1);
+  drawAttr = kFieldAttr;
   ShowCursor();
   field.firstKey = true;
   field.workText = field.offeredText;

@@ -1,7 +1,7 @@
 #include "console/screen_cells.h"
 
-#include "console/console.h"
 #include "machine/machine.h"
+#include "machine/screen.h"
 
 uint16_t videoSegment = kColourSegment;
 uint16_t targetSegment = kColourSegment;
@@ -73,14 +73,11 @@ bool IsColourScreen() {
   return videoSegment == kColourSegment;
 }
 
-Attribute MakeAttr(uint8_t fg, uint8_t bg) {
-  return static_cast<Attribute>(((bg << 4) | fg) & 0xFF);
-}
-
 void WriteAt(uint8_t col, uint8_t row, Attribute attr, const ShortString& text) {
   int n = text.length;
   if (n == 0) return;
-  uint16_t offset = static_cast<uint16_t>((row - 1) * 160 + (col - 1) * 2 + targetOffset);
+  uint16_t offset =
+      static_cast<uint16_t>((row - 1) * kScreenRowBytes + (col - 1) * 2 + targetOffset);
   bool wait = (snowCheck & 1) != 0;
   for (int i = 0; i < n; ++i) {
     uint16_t word = static_cast<uint16_t>((attr << 8) | text.bytes[i]);
@@ -91,6 +88,10 @@ void WriteAt(uint8_t col, uint8_t row, Attribute attr, const ShortString& text) 
     }
     offset = static_cast<uint16_t>(offset + 2);
   }
+}
+
+void WritePrompt(const ShortString& text) {
+  WriteAt(1, kStatusRow, kPromptAttr, text);
 }
 
 void SetBrightBackgrounds(uint8_t adapterType) {
@@ -113,18 +114,6 @@ void SetBlinking(uint8_t adapterType) {
     r.bx = 0x0001;  // bit 7: blinking
     machine->VideoBios(r);
   }
-}
-
-void SetCursorPos(uint8_t col, uint8_t row) {
-  GotoCell(col, row);
-}
-
-uint8_t CursorCol() {
-  return WhereColumn();
-}
-
-uint8_t CursorRow() {
-  return WhereRow();
 }
 
 void SetCursorShape(uint8_t startLine, uint8_t endLine) {

@@ -26,15 +26,24 @@ void DetectVideo();
 void StartCursor();
 bool IsEgaVga();
 bool IsColourScreen();
-Attribute MakeAttr(uint8_t fg, uint8_t bg);
+constexpr Attribute MakeAttr(uint8_t fg, uint8_t bg) {
+  return static_cast<Attribute>(((bg << 4) | fg) & 0xFF);
+}
+// The fixed looks of the status row, whatever the colour scheme: a prompt
+// (yellow on blue), the field typed into after it and the notice of a
+// search under way (bright white on blue), a timed message (black on bright
+// white).
+constexpr Attribute kPromptAttr = MakeAttr(14, 1);
+constexpr Attribute kFieldAttr = MakeAttr(15, 1);
+constexpr Attribute kMessageAttr = MakeAttr(0, 15);
+
 // Writes Length(text) cells from (col, row) on, row after row, with no
 // clipping; the cursor does not move.
 void WriteAt(uint8_t col, uint8_t row, Attribute attr, const ShortString& text);
+// A prompt at the start of the status row, in kPromptAttr.
+void WritePrompt(const ShortString& text);
 void SetBrightBackgrounds(uint8_t adapterType);
 void SetBlinking(uint8_t adapterType);
-void SetCursorPos(uint8_t col, uint8_t row);
-uint8_t CursorCol();
-uint8_t CursorRow();
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
 void ShowCursor();
 void HideCursor();

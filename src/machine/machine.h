@@ -2,10 +2,13 @@
 // I/O ports, one word of low memory, the keyboard, the printer, the bell, a
 // clock, files and the way the program ends. Everything above src/machine
 // reaches the hardware through this interface only, so the same console code
-// runs on the simulated PC (tests, zine80-sim) and on the terminal PC (zine80).
+// runs on every PC: the simulated one (tests, zine80-sim), the terminal's
+// (zine80) and the browser's.
 #pragma once
 
 #include <cstdint>
+
+#include "machine/screen.h"
 
 // The four general registers of a BIOS call; only what our calls use.
 struct Registers {
@@ -29,8 +32,6 @@ struct Registers {
 // Segments of the two kinds of text screen.
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
-// 80 x 25 cells of two bytes each.
-constexpr uint16_t kScreenBytes = 4000;
 
 // I/O result codes that file operations hand back (0 is success).
 constexpr int kIoFileNotFound = 2;

@@ -27,15 +27,28 @@ Pc::Pc(const PcConfig& config) : config_(config) {
 }
 
 uint8_t Pc::CharAt(int col, int row) const {
-  return memory_[(row - 1) * 160 + (col - 1) * 2];
+  return memory_[(row - 1) * kScreenRowBytes + (col - 1) * 2];
 }
 
 uint8_t Pc::AttrAt(int col, int row) const {
-  return memory_[(row - 1) * 160 + (col - 1) * 2 + 1];
+  return memory_[(row - 1) * kScreenRowBytes + (col - 1) * 2 + 1];
 }
 
 bool Pc::CursorShown() const {
   return !(cursorStart_ & 0x20) && cursorStart_ <= cursorEnd_;
+}
+
+ScreenState Pc::Screen() const {
+  ScreenState s;
+  s.cells = memory_;
+  s.cursorCol = cursorCol_;
+  s.cursorRow = cursorRow_;
+  s.cursorStart = cursorStart_;
+  s.cursorEnd = cursorEnd_;
+  s.cursorVisible = CursorShown();
+  s.blinkEnabled = !brightBackgrounds_;
+  s.blinkOn = true;
+  return s;
 }
 
 bool Pc::AnswersEgaVga() const {
@@ -70,7 +83,7 @@ void Pc::VideoBios(Registers& r) {
       ScreenChanged();
       break;
     case 0x02:  // cursor position, page 0; a place off the screen is ignored
-      if (r.Dh() < 25 && r.Dl() < 80) {
+      if (r.Dh() < kScreenRows && r.Dl() < kScreenCols) {
         cursorRow_ = r.Dh();
         cursorCol_ = r.Dl();
         ScreenChanged();
@@ -92,12 +105,12 @@ void Pc::VideoBios(Registers& r) {
       break;
     }
     case 0x08: {  // the character and attribute under the cursor
-      int at = cursorRow_ * 160 + cursorCol_ * 2;
+      int at = cursorRow_ * kScreenRowBytes + cursorCol_ * 2;
       r.ax = static_cast<uint16_t>((memory_[at + 1] << 8) | memory_[at]);
       break;
     }
     case 0x0F:  // read mode: 80 columns, page 0
-      r.ax = static_cast<uint16_t>((80 << 8) | mode_);
+      r.ax = static_cast<uint16_t>((kScreenCols << 8) | mode_);
       r.bx = r.bx & 0x00FF;
       break;
     case 0x10:  // 10h/03h: bit 7 blinks (BL 1) or brightens the background (BL 0)

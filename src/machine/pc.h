@@ -2,9 +2,9 @@
 // mode, the cursor's position and shape, what bit 7 of an attribute means,
 // the video BIOS, the CGA's ports, the interrupt-vector word of the mouse
 // driver, the BIOS keyboard buffer, the file-handle table and the Ctrl-Break
-// flag. A front end (the simulated PC, the terminal PC) derives from it and
-// supplies only what differs between them: where keys come from, the time,
-// where the screen goes, the printer, and how the program ends.
+// flag. A front end (the simulated PC, the terminal PC, the web PC) derives
+// from it and supplies only what differs between them: where keys come from,
+// the time, where the screen goes, the printer, and how the program ends.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "machine/video_bios.h"
-
-enum class VideoAdapter { Vga, Cga, Mono };
 
 struct PcConfig {
   VideoAdapter adapter = VideoAdapter::Vga;
@@ -44,7 +43,7 @@ class Pc : public Machine {
   uint16_t Segment() const {
     return config_.adapter == VideoAdapter::Mono ? kMonoSegment : kColourSegment;
   }
-  const uint8_t* Cells() const { return memory_; }  // the 4,000 bytes of the screen
+  const uint8_t* Cells() const { return memory_; }  // the kScreenBytes of the screen
   uint8_t* Memory() { return memory_; }
   uint8_t CharAt(int col, int row) const;  // 1-based
   uint8_t AttrAt(int col, int row) const;
@@ -58,6 +57,9 @@ class Pc : public Machine {
   // Bit 7 of an attribute brightens the background; else it blinks.
   bool BrightBackgrounds() const { return brightBackgrounds_; }
   uint8_t VideoMode() const { return mode_; }
+  // All of the above that a picture of the screen needs, 0-based, blinking
+  // text in its visible phase.
+  ScreenState Screen() const;
 
   // --- The keyboard buffer, as the front end types into it ----------------
   void TypeKey(uint16_t word);

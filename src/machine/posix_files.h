@@ -1,6 +1,9 @@
-// Disk files for both machines: open, create, write and close on the host's
-// file system, with the host's errors turned into I/O result codes.
+// Disk files on the host's file system: the PC's file handles (open, create,
+// write and close, with the host's errors turned into I/O result codes),
+// whole files read for the tools, and files written whole or not at all.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,3 +29,24 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // The rest of an open stream (standard input); `name` goes into the message.
 bool ReadWholeStream(FILE* f, const std::string& name, std::vector<uint8_t>& bytes,
                      std::string& error);
+
+// Writes `bytes` to a new file in the folder of `path`, gives it `mode`,
+// and puts it in place of `path` in one step: a failure leaves `path` as it
+// was and no temporary file behind. Only a regular file is replaced: a
+// symbolic link is followed (the file it names is replaced, or made when
+// missing, and the link stays); a folder, a device, a FIFO or a socket is
+// refused. The new file has no name until it is whole where the system
+// allows it (O_TMPFILE), so that not even SIGKILL leaves it; otherwise it
+// has a hidden name beside `path` that SIGINT, SIGTERM and SIGHUP remove
+// before they end the process. `anonymous` false always takes that second
+// way. False with a message naming the file and the reason.
+// (In posix_files_replace.cpp: an object of its own, so that the viewers,
+// which link the file handles, do not carry the file-system library.)
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode,
+                 std::string& error, bool anonymous = true);
+
+// The mode for a plain data file: read and write as the process's umask allows.
+mode_t DataFileMode();
+
+// True when both names exist and are the same file (also through links).
+bool SameFile(const std::string& a, const std::string& b);

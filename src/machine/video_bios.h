@@ -1,10 +1,11 @@
-// What the video BIOS does to the cells of the text screen, shared by both
-// machines.
+// What the video BIOS does to the cells of the text screen: the scrolls of
+// functions 06h and 07h.
 #pragma once
 
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "machine/screen.h"
 
 // The window that a scroll call (functions 06h/07h) names, clipped to the
 // screen: rows top..bottom and columns left..right, 0-based, and the number

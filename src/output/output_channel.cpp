@@ -2,11 +2,7 @@
 
 #include "console/screen_cells.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
-
-TextFile OutputChannel;
-bool fileMode = false;
-bool outputError = false;
+#include "viewer/viewer_state.h"
 
 // Underline takes the byte 1 or 0 as its argument; italic uses the digit
 // characters "4" and "5".

@@ -7,12 +7,6 @@
 
 #include "console/text_file.h"
 
-extern TextFile OutputChannel;
-// True while the channel is open on a file, false on the printer.
-extern bool fileMode;
-// After every EmitChar: the output of that byte failed.
-extern bool outputError;
-
 // The printer's sequence for one style code.
 struct PrinterSequence {
   uint8_t styleCode;

@@ -7,10 +7,9 @@
 #include "machine/key_codes.h"
 #include "machine/machine.h"
 #include "output/output_channel.h"
-#include "search/search.h"
 #include "viewer/document_block.h"
 #include "viewer/status_row.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -22,15 +21,11 @@ constexpr int32_t kPageOverhead = 12;
 
 bool pauseEachPage = false;
 
-Attribute PromptAttr() {
-  return MakeAttr(14, 1);
-}
-
 // The prompt, and what the status row does now for the front end: `columns`
 // takes in the field after a field's prompt.
 void ShowPrompt(const char* text, StatusRowUse use, uint8_t columns) {
   const ShortString prompt = Str(text);
-  WriteAt(1, 25, PromptAttr(), prompt);
+  WritePrompt(prompt);
   machine->StatusRowShows(use, columns > prompt.length ? columns : prompt.length);
 }
 
@@ -48,7 +43,7 @@ uint8_t ReadDestinationKey() {
 bool AskPageLength() {
   ShowPrompt("Printing page length:  ", StatusRowUse::Field, 24 + 5 - 1);
   for (;;) {
-    ShortString text = EditField(24, 25, FormatNumber(viewer.pageLength), 5, editAccepted);
+    ShortString text = EditField(24, kStatusRow, FormatNumber(viewer.pageLength), 5, editAccepted);
     drawAttr = normalAttr;
     if (editAccepted == 0) return false;
     int32_t value = 0;
@@ -76,7 +71,7 @@ bool StartPrinter() {
 // File set-up up to the created file. False when the run ends here.
 bool StartFile() {
   ShowPrompt("Send to file: ", StatusRowUse::Field, 15 + 28 - 1);
-  ShortString name = EditField(15, 25, Str("OUTFILE"), 28, editAccepted);
+  ShortString name = EditField(15, kStatusRow, Str("OUTFILE"), 28, editAccepted);
   drawAttr = normalAttr;
   if (editAccepted == 0) return false;
   ShowHelpBar();
@@ -133,6 +128,24 @@ uint16_t SkipLinkMark(uint16_t pos) {
   return pos;
 }
 
+// The break after a full page: the form feed, the next page's number, the
+// question when each page pauses, the new page's header. False, with the
+// channel closed, when the answer stops the output.
+bool StartNextPage() {
+  if (!fileMode) SendFormFeed();
+  ++viewer.pageNumber;
+  if (pauseEachPage) {
+    if (!AskYesNo(Str("Continue with next page"))) {
+      CloseChannel();
+      return false;
+    }
+    ShowPrintingBanner();
+  }
+  if (!fileMode) PrintPageHeader();
+  viewer.linesOnPage = 0;
+  return true;
+}
+
 // The body, from bodyStart to textEnd, with the page breaks of the printer
 // (counted in file mode too). Every way out closes the channel.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): follows the print run step by step
@@ -150,19 +163,7 @@ void SendBody() {
       CloseChannel();
       return;
     }
-    if (viewer.linesOnPage == linesPerPage && !viewer.midLine) {
-      if (!fileMode) SendFormFeed();
-      ++viewer.pageNumber;
-      if (pauseEachPage) {
-        if (!AskYesNo(Str("Continue with next page"))) {
-          CloseChannel();
-          return;
-        }
-        ShowPrintingBanner();
-      }
-      if (!fileMode) PrintPageHeader();
-      viewer.linesOnPage = 0;
-    }
+    if (viewer.linesOnPage == linesPerPage && !viewer.midLine && !StartNextPage()) return;
     if (TextAt(pos) == kLinkMark) {
       pos = SkipLinkMark(pos);
       if (outputError) {

@@ -150,3 +150,11 @@ std::string ShownSafely(const std::string& name) {
   }
   return shown;
 }
+
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return digits;
+}

@@ -77,3 +77,6 @@ std::string FormatDiagnostic(const std::string& inputName, const Diagnostic& d);
 // that are not UTF-8 are written as escapes (\e, \a, \n, \t, \x9b, ...);
 // the rest as it is.
 std::string ShownSafely(const std::string& text);
+
+// A count as the messages write it: "62,999".
+std::string WithThousands(size_t n);

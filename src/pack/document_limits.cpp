@@ -312,14 +312,6 @@ class LimitCheck {
 
 }  // namespace
 
-std::string WithThousands(size_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return digits;
-}
-
 const char* HeaderMeaning(uint8_t letter) {
   switch (letter) {
     case 'p':

@@ -30,9 +30,6 @@ struct DocumentFacts {
   std::vector<size_t> lineStarts;  // index of body line k's first byte at [k - 1]
 };
 
-// "62,999".
-std::string WithThousands(size_t n);
-
 // What the header letter means: "(print)", ...
 const char* HeaderMeaning(uint8_t letter);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pack/document_limits.h"
+#include "pack/diagnostic.h"
 #include "viewer/document_block.h"
 #include "viewer/document_check.h"
 

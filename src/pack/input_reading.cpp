@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pack/document_limits.h"
+#include "pack/diagnostic.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "machine/posix_files.h"
 #include "pack/diagnostic.h"
 #include "pack/document_limits.h"
-#include "pack/file_output.h"
 #include "pack/html_edition.h"
 #include "pack/input_encoding.h"
 #include "pack/input_reading.h"

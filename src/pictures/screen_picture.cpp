@@ -11,8 +11,6 @@ const uint8_t kVgaPalette[16][3] = {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
 // The monochrome adapter's underline, on the line that the VGA's mode 7
 // programs as the underline location (that of the underscore).
 constexpr int kUnderlineRow = 13;
@@ -83,12 +81,12 @@ void DrawCell(uint8_t ch, const Look& look, int cellWidth, int pictureWidth, uin
 
 }  // namespace
 
-int PictureWidth(PictureAdapter adapter) {
-  return kColumns * PictureCellWidth(adapter);
+int PictureWidth(VideoAdapter adapter) {
+  return kScreenCols * PictureCellWidth(adapter);
 }
 
-int PictureCellWidth(PictureAdapter adapter) {
-  return adapter == PictureAdapter::Cga ? 8 : 9;
+int PictureCellWidth(VideoAdapter adapter) {
+  return adapter == VideoAdapter::Cga ? 8 : 9;
 }
 
 const uint8_t* PictureGlyph(uint8_t ch) {
@@ -125,30 +123,30 @@ bool PictureCursorRows(uint8_t start, uint8_t end, int& first, int& last) {
   return first <= last;
 }
 
-void RenderScreen(const ScreenState& screen, PictureAdapter adapter, uint8_t* pixels) {
+void RenderScreen(const ScreenState& screen, VideoAdapter adapter, uint8_t* pixels) {
   const int cellWidth = PictureCellWidth(adapter);
   const int width = PictureWidth(adapter);
   auto lookOf = [&](uint8_t attr) {
-    return adapter == PictureAdapter::Mono ? MonoLook(attr, screen) : ColourLook(attr, screen);
+    return adapter == VideoAdapter::Mono ? MonoLook(attr, screen) : ColourLook(attr, screen);
   };
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const uint8_t* cell = screen.cells + 2 * (row * kColumns + col);
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      const uint8_t* cell = screen.cells + 2 * (row * kScreenCols + col);
       DrawCell(cell[0], lookOf(cell[1]), cellWidth, width,
                pixels + row * kPictureCellHeight * width + col * cellWidth);
     }
   }
   int first = 0, last = 0;
-  if (!screen.cursorVisible || screen.cursorCol < 0 || screen.cursorCol >= kColumns ||
-      screen.cursorRow < 0 || screen.cursorRow >= kRows ||
+  if (!screen.cursorVisible || screen.cursorCol < 0 || screen.cursorCol >= kScreenCols ||
+      screen.cursorRow < 0 || screen.cursorRow >= kScreenRows ||
       !PictureCursorRows(screen.cursorStart, screen.cursorEnd, first, last))
     return;
   // The cursor takes the foreground colour of its cell, whatever the blink
   // phase of the text; over a nondisplay cell of the monochrome adapter it
   // is grey.
-  const uint8_t attr = screen.cells[2 * (screen.cursorRow * kColumns + screen.cursorCol) + 1];
+  const uint8_t attr = screen.cells[2 * (screen.cursorRow * kScreenCols + screen.cursorCol) + 1];
   const Look look = lookOf(attr);
-  const uint8_t colour = adapter == PictureAdapter::Mono && (attr & 0x77) == 0 ? kGrey : look.fg;
+  const uint8_t colour = adapter == VideoAdapter::Mono && (attr & 0x77) == 0 ? kGrey : look.fg;
   uint8_t* origin =
       pixels + screen.cursorRow * kPictureCellHeight * width + screen.cursorCol * cellWidth;
   for (int y = first; y <= last; ++y)

@@ -1,31 +1,18 @@
 // The PC's text screen as a picture: cells, attributes, bit 7 and the cursor
-// turned into palette pixels, as a VGA shows the text of each adapter. Knows
-// nothing of file formats or of any machine; a front end fills ScreenState.
+// turned into palette pixels, as a VGA shows the text of each adapter (the
+// monochrome adapter's in MDA looks). Knows nothing of file formats or of any
+// machine: it draws the ScreenState of machine/screen.h, which a PC hands out.
 #pragma once
 #include <cstdint>
 
-// How the adapter shows text: a VGA in mode 3 (9 x 16 cells), a CGA's text as a VGA shows it
-// (8 x 16 cells), a monochrome adapter's mode 7 as a VGA shows it (9 x 16 cells, MDA looks).
-enum class PictureAdapter : uint8_t { Vga, Cga, Mono };
+#include "machine/screen.h"
 
 constexpr int kPictureHeight = 400;
-int PictureWidth(PictureAdapter adapter);  // 720, 640, 720
+int PictureWidth(VideoAdapter adapter);  // 720, 640, 720
 
-// What the screen holds at one moment.
-struct ScreenState {
-  const uint8_t* cells = nullptr;  // 4,000 bytes: character, attribute, row after row
-  int cursorCol = 0;               // 0-based
-  int cursorRow = 0;
-  uint8_t cursorStart = 0;  // the BIOS cursor shape (CH and CL of int 10h function 01h)
-  uint8_t cursorEnd = 0;
-  // Drawn only when true (a front end clears it in the cursor's off phase).
-  bool cursorVisible = false;
-  bool blinkEnabled = true;  // attribute bit 7 blinks; otherwise it brightens the background
-  bool blinkOn = true;       // the blink phase: true draws blinking text (the visible phase)
-};
-
-// Palette indices 0..15 of kVgaPalette, PictureWidth(adapter) x 400, row after row.
-void RenderScreen(const ScreenState& screen, PictureAdapter adapter, uint8_t* pixels);
+// Palette indices 0..15 of kVgaPalette, PictureWidth(adapter) x 400, row after
+// row; the cursor only when screen.cursorVisible.
+void RenderScreen(const ScreenState& screen, VideoAdapter adapter, uint8_t* pixels);
 
 // The 16 VGA colours, RGB.
 extern const uint8_t kVgaPalette[16][3];
@@ -33,7 +20,7 @@ extern const uint8_t kVgaPalette[16][3];
 // --- Beyond the pictures themselves ---
 
 constexpr int kPictureCellHeight = 16;
-int PictureCellWidth(PictureAdapter adapter);  // 9, 8, 9
+int PictureCellWidth(VideoAdapter adapter);  // 9, 8, 9
 
 // The 16 rows of byte ch's glyph, the leftmost dot in bit 7 of each row.
 const uint8_t* PictureGlyph(uint8_t ch);

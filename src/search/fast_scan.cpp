@@ -11,7 +11,7 @@
 #endif
 
 #include "search/scan_rule.h"
-#include "search/search.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "console/short_string.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 // Where a scan stands.
 struct ScanState {

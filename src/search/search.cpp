@@ -4,14 +4,13 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "search/scan_rule.h"
 #include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
-#include "viewer/viewer.h"
-
-ShortString SearchPattern;
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -35,9 +34,9 @@ uint16_t LineHolding(uint16_t pos) {
 
 void SearchCommand(uint8_t key) {
   if (key == 'F') {
-    WriteAt(1, 25, MakeAttr(14, 1), Str("Find: "));
+    WritePrompt(Str("Find: "));
     machine->StatusRowShows(StatusRowUse::Field, 7 + kFieldWidth - 1);
-    SearchPattern = EditField(7, 25, SearchPattern, kFieldWidth, editAccepted);
+    SearchPattern = EditField(7, kStatusRow, SearchPattern, kFieldWidth, editAccepted);
     drawAttr = normalAttr;
     Truncate(SearchPattern, kFieldWidth);
     ShowHelpBar();
@@ -47,7 +46,7 @@ void SearchCommand(uint8_t key) {
   if (SearchPattern.length == 0 || editAccepted == 0) return;
 
   const ShortString searching = Str("Searching . . . ");
-  WriteAt(1, 25, MakeAttr(15, 1), searching);
+  WriteAt(1, kStatusRow, kFieldAttr, searching);
   machine->StatusRowShows(StatusRowUse::Message, searching.length);
   // Before the first match repeatPos stands just before the body, so Repeat
   // then searches the whole body.
@@ -96,7 +95,7 @@ void HighlightMatch(uint8_t row, uint8_t attr) {
       ++p;
     } else {
       // A line wider than the row is cut at column 80; so is its highlight.
-      if (col <= 80) WriteAt(static_cast<uint8_t>(col), row, attr, Str(&b, 1));
+      if (col <= kScreenCols) WriteAt(static_cast<uint8_t>(col), row, attr, Str(&b, 1));
       ++col;
       ++p;
     }

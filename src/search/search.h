@@ -7,9 +7,6 @@
 #include "console/short_string.h"
 #include "search/fast_scan.h"
 
-// The last Find text, 0..28 characters.
-extern ShortString SearchPattern;
-
 // key is 'F' or 'R'.
 void SearchCommand(uint8_t key);
 // Repaints the page around the match that ends at viewer.repeatPos (the one

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 const ColourScheme colourSchemes[19] = {
     {0x07, 0x0E, 0x70},  // 0

@@ -28,9 +28,6 @@ constexpr DocumentBlock MakeBlock() {
 // Initialised data, so that the block stands in the executable file as it is.
 constinit DocumentBlock documentBlock = MakeBlock();
 
-bool printAllowed = false;
-bool fileAllowed = false;
-
 const DocumentBlock& TheDocument() {
   const DocumentBlock* p = &documentBlock;
   // The builder changes these bytes in the file: no read may be folded into

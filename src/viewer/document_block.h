@@ -68,7 +68,3 @@ inline bool IsDigitChar(uint8_t b) {
 inline bool IsHeaderLetter(uint8_t b) {
   return b == '#' || b == 'f' || b == 'p';
 }
-
-// Printing is offered (header letter "p"), or printing and saving (letter "f").
-extern bool printAllowed;
-extern bool fileAllowed;

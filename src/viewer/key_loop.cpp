@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "console/screen_cells.h"
 #include "machine/key_codes.h"
 #include "output/print_dialogue.h"
 #include "search/links.h"
@@ -9,7 +10,7 @@
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -132,4 +133,15 @@ void KeyLoop() {
       Command(viewer.key);
     }
   }
+}
+
+void ExitViewer() {
+  SetBlinking(AdapterType);
+  drawAttr = viewer.savedAttr;
+  for (uint8_t row = 1; row <= kScreenRows; ++row) {
+    WriteAt(1, row, viewer.savedAttr, Replicate(' ', kScreenCols));
+  }
+  SetCursorPos(1, 1);
+  ShowCursor();
+  Halt(0);
 }

@@ -3,15 +3,19 @@
 #include "console/console.h"
 #include "console/screen_cells.h"
 #include "machine/key_codes.h"
+#include "machine/screen.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
+// The working column once it has passed the row's last column.
+constexpr int kPastRow = kScreenCols + 1;
+
 // Writes `count` spaces at viewer.column of `row`, within the row.
 void WriteSpaces(uint8_t row, int count) {
-  if (viewer.column > 80) return;
-  int room = 81 - viewer.column;
+  if (viewer.column > kScreenCols) return;
+  int room = kPastRow - viewer.column;
   if (count > room) count = room;
   if (count > 0) {
     WriteAt(static_cast<uint8_t>(viewer.column), row, drawAttr,
@@ -20,11 +24,11 @@ void WriteSpaces(uint8_t row, int count) {
 }
 
 // Moves the working column on by `width`. Past the row's end the column
-// stays at 81, so that a line of any length can never bring it round to the
+// stays at kPastRow, so that a line of any length can never bring it round to the
 // row's start again.
 void Advance(uint32_t width) {
   uint32_t next = viewer.column + width;
-  viewer.column = static_cast<uint16_t>(next > 81 ? 81 : next);
+  viewer.column = static_cast<uint16_t>(next > kPastRow ? kPastRow : next);
 }
 
 // A run of characters in one colour, written in one go.
@@ -42,7 +46,7 @@ void Flush(Run& run) {
 // Adds the character b at viewer.column to the run; a character past the
 // row's end is cut.
 void AddToRun(Run& run, uint8_t b) {
-  if (viewer.column > 80) return;
+  if (viewer.column > kScreenCols) return;
   if (run.text.length == 0) run.column = static_cast<uint8_t>(viewer.column);
   AppendChar(run.text, b);
 }
@@ -58,7 +62,7 @@ void PaintLine(uint8_t row) {
   viewer.column = 1;
   if (row == kFirstTextRow) drawAttr = normalAttr;
   if (viewer.lastLine + 1 > viewer.lineCount && viewer.key != kUpScan) {
-    WriteAt(1, row, drawAttr, Replicate(' ', 80));
+    WriteAt(1, row, drawAttr, Replicate(' ', kScreenCols));
   } else {
     // A run of characters in one colour goes out in one write. A line wider
     // than the row is cut at column 80; nextPos still steps over all of it.
@@ -86,7 +90,7 @@ void PaintLine(uint8_t row) {
       Advance(WidthOf(cell));
     }
     Flush(run);
-    WriteSpaces(row, 81 - viewer.column);
+    WriteSpaces(row, kPastRow - viewer.column);
     ++viewer.nextPos;  // over the CR that ended the line
   }
   ++viewer.lastLine;
@@ -97,22 +101,22 @@ void PaintPage() {
 }
 
 void ScrollText(bool insert) {
-  SetWindow(1, kFirstTextRow, 80, kLastTextRow);
+  SetWindow(1, kFirstTextRow, kScreenCols, kLastTextRow);
   SetCursorPos(1, 1);
   if (insert) {
     InsertLine();
   } else {
     DeleteLine();
   }
-  SetWindow(1, 1, 80, 25);
+  SetWindow(1, 1, kScreenCols, kScreenRows);
 }
 
 void ShowStatus() {
   uint8_t remembered = drawAttr;
   drawAttr = barAttr;
-  WriteAt(1, 25, barAttr, Str(viewer.lastLine >= viewer.lineCount ? " End   " : " More.."));
-  SetCursorPos(76, 25);
+  WriteAt(1, kStatusRow, barAttr, Str(viewer.lastLine >= viewer.lineCount ? " End   " : " More.."));
+  SetCursorPos(76, kStatusRow);
   ConsoleWriteNumber(viewer.lastLine, 4);
-  WriteAt(80, 25, barAttr, Str(" "));
+  WriteAt(kScreenCols, kStatusRow, barAttr, Str(" "));
   drawAttr = remembered;
 }

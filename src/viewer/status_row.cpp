@@ -4,7 +4,7 @@
 #include "console/screen_cells.h"
 #include "machine/machine.h"
 #include "viewer/document_block.h"
-#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 void ShowHelpBar() {
   ShortString text = Replicate(' ', 17);
@@ -13,15 +13,15 @@ void ShowHelpBar() {
   AppendChar(text, '/');
   AppendChar(text, 0x19);  // down arrow
   Append(text, Str(", PgUp/PgDn, Hm/End, Esc to exit, L:  "));
-  WriteAt(1, 25, barAttr, text);
-  if (printAllowed || fileAllowed) WriteAt(9, 25, barAttr, Str("\"P\"rint, "));
+  WriteAt(1, kStatusRow, barAttr, text);
+  if (printAllowed || fileAllowed) WriteAt(9, kStatusRow, barAttr, Str("\"P\"rint, "));
   machine->StatusRowShows(StatusRowUse::HelpBar, 80);
 }
 
 void ShowTimedMessage(const ShortString& message) {
   ShortString text = message;
   AppendChar(text, ' ');
-  WriteAt(1, 25, MakeAttr(0, 15), text);
+  WriteAt(1, kStatusRow, kMessageAttr, text);
   machine->StatusRowShows(StatusRowUse::Message, text.length);
   Delay(2000);
   ShowHelpBar();
@@ -30,7 +30,7 @@ void ShowTimedMessage(const ShortString& message) {
 bool AskYesNo(const ShortString& question) {
   ShortString text = question;
   Append(text, Str(" ? (Y/N) "));
-  WriteAt(1, 25, MakeAttr(14, 1), text);
+  WritePrompt(text);
   machine->StatusRowShows(StatusRowUse::Question, text.length);
   uint8_t key;
   do {

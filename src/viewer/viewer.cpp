@@ -7,19 +7,12 @@
 #include "console/screen_cells.h"
 #include "machine/machine.h"
 #include "search/links.h"
-#include "search/search.h"
 #include "viewer/cell_walker.h"
 #include "viewer/colour_schemes.h"
 #include "viewer/document_block.h"
 #include "viewer/key_loop.h"
 #include "viewer/painter.h"
 #include "viewer/status_row.h"
-
-ViewerState viewer;
-uint8_t normalAttr = kDefaultNormalAttr;
-uint8_t highlightAttr = kDefaultHighlightAttr;
-uint8_t barAttr = kDefaultBarAttr;
-uint8_t AdapterType = kEgaVgaAdapter;
 
 void ViewDocument() {
   const DocumentBlock& block = TheDocument();
@@ -96,26 +89,17 @@ void BuildLineIndex() {
 }
 
 void PaintTitle() {
-  // Row 1 is built whole and written at once. Column 80 always stays blank,
-  // so the scan stops once the title has reached it.
-  ShortString row = Replicate(' ', 80);
+  // The title row is built whole and written at once. Its last column always
+  // stays blank, so the scan stops once the title has reached it.
+  ShortString row = Replicate(' ', kScreenCols);
   // The title stands between the option letter and the CR before bodyStart.
   const size_t length = viewer.bodyStart > 3 ? viewer.bodyStart - 3u : 0;
   CellWalker w = WalkTitle(viewer.textPtr + 1, length);
-  for (; !AtLineEnd(w) && w.column < 80; StepCell(w)) {
+  for (; !AtLineEnd(w) && w.column < kScreenCols; StepCell(w)) {
     // A tab's spaces already stand there.
     if (CellAt(w) == Cell::kGlyph) row.bytes[w.column - 1] = ByteAt(w);
   }
   viewer.scanPos = static_cast<uint16_t>(w.at + 2);
   viewer.column = static_cast<uint16_t>(w.column);
-  WriteAt(1, 1, barAttr, row);
-}
-
-void ExitViewer() {
-  SetBlinking(AdapterType);
-  drawAttr = viewer.savedAttr;
-  for (uint8_t row = 1; row <= 25; ++row) WriteAt(1, row, viewer.savedAttr, Replicate(' ', 80));
-  SetCursorPos(1, 1);
-  ShowCursor();
-  Halt(0);
+  WriteAt(1, kTitleRow, barAttr, row);
 }

@@ -34,7 +34,7 @@ TEST(MakeAttr, ForegroundLowBackgroundHighOutOfRangeSpills) {
 
 struct WriteCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   uint8_t col, row;
   std::string text;
   // The cells that change, in order from the first: (col, row) of each.
@@ -82,19 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WriteCase{
             "TenAt75WrapsToTheNextRow",
-            SimAdapter::Vga,
+            VideoAdapter::Vga,
             75,
             3,
             "0123456789",
             {{75, 3}, {76, 3}, {77, 3}, {78, 3}, {79, 3}, {80, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}},
-        WriteCase{"EmptyWritesNothing", SimAdapter::Vga, 10, 10, "", {}},
-        WriteCase{"LastCellOnly", SimAdapter::Vga, 80, 25, " ", {{80, 25}}},
-        WriteCase{"FirstCell", SimAdapter::Vga, 1, 1, "A", {{1, 1}}},
+        WriteCase{"EmptyWritesNothing", VideoAdapter::Vga, 10, 10, "", {}},
+        WriteCase{"LastCellOnly", VideoAdapter::Vga, 80, 25, " ", {{80, 25}}},
+        WriteCase{"FirstCell", VideoAdapter::Vga, 1, 1, "A", {{1, 1}}},
         // The retrace wait changes the timing, not the cells.
-        WriteCase{"CgaWrapsTheSame", SimAdapter::Cga, 79, 12, "xyz", {{79, 12}, {80, 12}, {1, 13}}},
+        WriteCase{
+            "CgaWrapsTheSame", VideoAdapter::Cga, 79, 12, "xyz", {{79, 12}, {80, 12}, {1, 13}}},
         // On a monochrome adapter the cells are at B000h; a store to B800h
         // would leave the simulated screen as it was.
-        WriteCase{"MonoScreen", SimAdapter::Mono, 2, 25, "ok", {{2, 25}, {3, 25}}}),
+        WriteCase{"MonoScreen", VideoAdapter::Mono, 2, 25, "ok", {{2, 25}, {3, 25}}}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -108,7 +109,7 @@ const char kProbe3[] = "int10 ax=1200 bx=??10 cx=FFFF dx=????";
 
 struct DetectCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   int answeringProbe;
   uint16_t segment;
   uint8_t snowCheck;
@@ -159,12 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Mode 7 decides at once: no probe is made.
         DetectCase{
-            "Mono", SimAdapter::Mono, -1, kMonoSegment, 0, false, {kProbe1, kProbe2, kProbe3}},
-        DetectCase{"VgaAnswersTheFirst", SimAdapter::Vga, 1, kColourSegment, 0, true, {kProbe1}},
+            "Mono", VideoAdapter::Mono, -1, kMonoSegment, 0, false, {kProbe1, kProbe2, kProbe3}},
+        DetectCase{"VgaAnswersTheFirst", VideoAdapter::Vga, 1, kColourSegment, 0, true, {kProbe1}},
         DetectCase{
-            "AnswersTheSecond", SimAdapter::Vga, 2, kColourSegment, 0, true, {kProbe1, kProbe2}},
+            "AnswersTheSecond", VideoAdapter::Vga, 2, kColourSegment, 0, true, {kProbe1, kProbe2}},
         DetectCase{"AnswersTheThird",
-                   SimAdapter::Vga,
+                   VideoAdapter::Vga,
                    3,
                    kColourSegment,
                    0,
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kProbe1, kProbe2, kProbe3}},
         // No answer: neither EGA nor VGA, and every cell waits for a retrace.
         DetectCase{"CgaAnswersNone",
-                   SimAdapter::Cga,
+                   VideoAdapter::Cga,
                    -1,
                    kColourSegment,
                    1,
@@ -197,7 +198,7 @@ class RetraceWait : public testing::TestWithParam<RetraceCase> {};
 TEST_P(RetraceWait, MasksReadsUntilTheRetraceStoresAndUnmasks) {
   const RetraceCase& c = GetParam();
   SimConfig config;
-  config.adapter = SimAdapter::Cga;
+  config.adapter = VideoAdapter::Cga;
   config.statusPort = c.status;
   SimRun run = StartedConsole(config);
   ASSERT_EQ(snowCheck, 1);
@@ -230,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RetraceWaitPerCell, InterruptsAreMaskedForOneCellAtATime) {
   SimConfig config;
-  config.adapter = SimAdapter::Cga;
+  config.adapter = VideoAdapter::Cga;
   config.statusPort = {0x08};
   SimRun run = StartedConsole(config);
   run->RunPart([] { WriteAt(80, 1, 0x70, Str("ab")); });
@@ -240,12 +241,12 @@ TEST(RetraceWaitPerCell, InterruptsAreMaskedForOneCellAtATime) {
 }
 
 TEST(RetraceWaitPerCell, EgaVgaAndMonoStoreWithoutWaiting) {
-  for (SimAdapter adapter : {SimAdapter::Vga, SimAdapter::Mono}) {
+  for (VideoAdapter adapter : {VideoAdapter::Vga, VideoAdapter::Mono}) {
     SimConfig config;
     config.adapter = adapter;
     SimRun run = StartedConsole(config);
     run->RunPart([] { WriteAt(1, 2, 0x07, Str("xy")); });
-    std::string seg = adapter == SimAdapter::Mono ? "B000" : "B800";
+    std::string seg = adapter == VideoAdapter::Mono ? "B000" : "B800";
     ExpectEntries(Entries(run, {"cli", "sti", "in ", "store"}),
                   {"store " + seg + ":00A0 0778", "store " + seg + ":00A2 0779"});
   }
@@ -256,7 +257,7 @@ TEST(RetraceWaitPerCell, EgaVgaAndMonoStoreWithoutWaiting) {
 
 struct Bit7Case {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   uint8_t adapterType;
   std::vector<std::string> bright;  // the record of SetBrightBackgrounds
   std::vector<std::string> blink;   // the record of SetBlinking
@@ -283,16 +284,16 @@ TEST_P(Bit7Switch, WritesTheAdaptersRegisterOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     AdapterTypes, Bit7Switch,
-    testing::Values(Bit7Case{"Mono1", SimAdapter::Mono, 1, {}, {}},
-                    Bit7Case{"Cga2", SimAdapter::Cga, 2, {"out 03D8 09"}, {"out 03D8 29"}},
+    testing::Values(Bit7Case{"Mono1", VideoAdapter::Mono, 1, {}, {}},
+                    Bit7Case{"Cga2", VideoAdapter::Cga, 2, {"out 03D8 09"}, {"out 03D8 29"}},
                     Bit7Case{"Vga3",
-                             SimAdapter::Vga,
+                             VideoAdapter::Vga,
                              3,
                              {"int10 ax=1003 bx=??00 cx=???? dx=????"},
                              {"int10 ax=1003 bx=??01 cx=???? dx=????"}},
-                    Bit7Case{"Type0", SimAdapter::Vga, 0, {}, {}},
-                    Bit7Case{"Type4", SimAdapter::Vga, 4, {}, {}},
-                    Bit7Case{"Type255", SimAdapter::Cga, 255, {}, {}}),
+                    Bit7Case{"Type0", VideoAdapter::Vga, 0, {}, {}},
+                    Bit7Case{"Type4", VideoAdapter::Vga, 4, {}, {}},
+                    Bit7Case{"Type255", VideoAdapter::Cga, 255, {}, {}}),
     [](const testing::TestParamInfo<Bit7Case>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ShapeCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   uint8_t showStart, showEnd;
 };
 void PrintTo(const ShapeCase& c, std::ostream* os) {
@@ -330,9 +331,9 @@ TEST_P(CursorShape, ShowAndHideSetTheseScanLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, CursorShape,
-                         testing::Values(ShapeCase{"Mono", SimAdapter::Mono, 12, 13},
-                                         ShapeCase{"Cga", SimAdapter::Cga, 6, 7},
-                                         ShapeCase{"Vga", SimAdapter::Vga, 6, 7}),
+                         testing::Values(ShapeCase{"Mono", VideoAdapter::Mono, 12, 13},
+                                         ShapeCase{"Cga", VideoAdapter::Cga, 6, 7},
+                                         ShapeCase{"Vga", VideoAdapter::Vga, 6, 7}),
                          [](const testing::TestParamInfo<ShapeCase>& info) {
                            return std::string(info.param.name);
                          });

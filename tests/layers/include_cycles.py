@@ -7,13 +7,10 @@ baz/qux.h. A circle of such dependencies (bar.cpp includes qux.h while
 qux.cpp includes bar.h, or longer) means that neither unit can be read,
 tested or moved without the other.
 
-    include_cycles.py SRC_FOLDER [KNOWN_CYCLES_FILE]
+    include_cycles.py SRC_FOLDER
 
-KNOWN_CYCLES_FILE names circles that are known and waiting to be broken, one
-a line, as the units of the circle in sorted order separated by spaces ('#'
-starts a comment). A circle found that the file does not name fails the
-test, and so does a named circle that is gone, so that the file is emptied
-as soon as its circle is broken.
+Every circle found fails the test, with one way round it and the include
+lines that make it.
 """
 import os
 import re
@@ -107,49 +104,29 @@ def one_round(graph, component):
     return [start]
 
 
-def read_known(path):
-    known = set()
-    if not path:
-        return known
-    with open(path, encoding="utf-8") as text:
-        for line in text:
-            line = line.split("#", 1)[0].split()
-            if line:
-                known.add(tuple(sorted(line)))
-    return known
-
-
 def main():
-    if len(sys.argv) not in (2, 3):
-        print("usage: include_cycles.py SRC_FOLDER [KNOWN_CYCLES_FILE]", file=sys.stderr)
+    if len(sys.argv) != 2:
+        print("usage: include_cycles.py SRC_FOLDER", file=sys.stderr)
         return 2
     src = sys.argv[1]
-    known_file = sys.argv[2] if len(sys.argv) == 3 else None
     if not os.path.isdir(src):
         print(f"include_cycles.py: {src} is not a folder", file=sys.stderr)
         return 2
     graph, sites = read_graph(src)
-    known = read_known(known_file)
     found = circles(graph)
-    failed = False
     for component in found:
         way = one_round(graph, component)
         steps = [sites[(a, b)] for a, b in zip(way, way[1:])]
-        status = "known, waiting to be broken" if component in known else "NEW"
-        print(f"include circle ({status}): {' -> '.join(way)}")
+        print(f"include circle: {' -> '.join(way)}")
         for step in steps:
             print(f"    {step}")
         if len(component) > len(way) - 1:
             print(f"    (the circle's units: {' '.join(component)})")
-        failed = failed or component not in known
-    for gone in sorted(known - set(found)):
-        print(f"include circle named in {known_file} is gone: {' '.join(gone)}; "
-              "remove it from that file")
-        failed = True
-    if failed:
+    if found:
+        print(f"{len(found)} include circles among the units of {src}: move the declaration "
+              "that one side needs into a header of its own or of the unit it belongs to")
         return 1
-    print(f"{len(graph)} units of {src}: no include circle" +
-          (f" beyond the {len(found)} known" if found else ""))
+    print(f"{len(graph)} units of {src}: no include circle")
     return 0
 
 

@@ -1,6 +1,6 @@
-// The PC model that both machines stand on: the video BIOS, the cursor, bit
-// 7, the ports and the mouse vector, the keyboard buffer and the file-handle
-// table, and what it tells its front end.
+// The PC model that every front end stands on: the video BIOS, the cursor,
+// bit 7, the ports and the mouse vector, the keyboard buffer and the
+// file-handle table, and what it tells its front end and hands it to draw.
 #include "machine/pc.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +217,41 @@ TEST(PcCursor, ShownUnlessBit5OrTheStartBelowTheEnd) {
     TestPc pc;
     pc.Call(0x0100, 0, static_cast<uint16_t>((c.start << 8) | c.end));
     EXPECT_EQ(pc.CursorShown(), c.shown) << std::hex << int(c.start) << " " << int(c.end);
+  }
+}
+
+// What the PC hands its front ends to draw: the same facts as its own
+// accessors, the cursor counted from 0, blinking text in its visible phase.
+TEST(PcScreen, TheSnapshotCountsFromZeroAndFollowsThePc) {
+  struct Case {
+    const char* name;
+    uint16_t ax, bx, cx, dx;  // one video BIOS call after the mode set
+    int col, row;             // the cursor, from 0
+    uint8_t start, end;
+    bool visible, blinks;
+  };
+  const Case cases[] = {
+      {"PowerOn", 0x0F00, 0, 0, 0, 0, 0, 6, 7, true, true},
+      {"CursorAtTheLastCell", 0x0200, 0, 0, 0x184F, kScreenCols - 1, kScreenRows - 1, 6, 7, true,
+       true},
+      {"CursorHidden", 0x0100, 0, 0x0E00, 0, 0, 0, 14, 0, false, true},
+      {"BrightBackgrounds", 0x1003, 0x0000, 0, 0, 0, 0, 6, 7, true, false},
+  };
+  for (const Case& c : cases) {
+    TestPc pc;
+    pc.Call(0x0003);
+    pc.Call(c.ax, c.bx, c.cx, c.dx);
+    const ScreenState s = pc.Screen();
+    EXPECT_EQ(s.cells, pc.Cells()) << c.name;
+    EXPECT_EQ(s.cursorCol, c.col) << c.name;
+    EXPECT_EQ(s.cursorRow, c.row) << c.name;
+    EXPECT_EQ(s.cursorCol + 1, pc.CursorColumn()) << c.name;
+    EXPECT_EQ(s.cursorRow + 1, pc.CursorRowNumber()) << c.name;
+    EXPECT_EQ(s.cursorStart, c.start) << c.name;
+    EXPECT_EQ(s.cursorEnd, c.end) << c.name;
+    EXPECT_EQ(s.cursorVisible, c.visible) << c.name;
+    EXPECT_EQ(s.blinkEnabled, c.blinks) << c.name;
+    EXPECT_TRUE(s.blinkOn) << c.name;
   }
 }
 

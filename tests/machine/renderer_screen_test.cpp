@@ -311,7 +311,7 @@ TEST_P(RendererOnATerminal, ShowsTheCellMemoryAfterEveryFrame) {
   const int originRow = (setup.rows - 25 + firstRow) / 2;
   uint8_t cells[4000];
   BlankCells(cells);
-  ScreenImage image;
+  ScreenState image;
   image.cells = cells;
 
   std::mt19937 rng(2026);

@@ -60,7 +60,7 @@ class RendererSize : public ::testing::Test {
   }
 
   uint8_t cells[kScreenCols * kScreenRows * 2];
-  ScreenImage image;
+  ScreenState image;
   std::string sent;
   TerminalRenderer renderer;
   int scrolled = 0;

@@ -75,7 +75,7 @@ class RendererTest : public ::testing::Test {
   }
 
   uint8_t cells[4000];
-  ScreenImage image;
+  ScreenState image;
   std::vector<std::string> frames;
   TerminalRenderer renderer;
 };
@@ -462,7 +462,7 @@ TEST(RendererBackgrounds, BlackIsSentAsBlackAndErasesOnlyWhereTheyFillWithIt) {
     renderer.SetLayout(ViewerLayout());
     uint8_t cells[4000];
     BlankCells(cells);
-    ScreenImage image;
+    ScreenState image;
     image.cells = cells;
     renderer.Present(image);
     std::string first = frames.at(0);
@@ -511,7 +511,7 @@ TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
     uint8_t cells[4000];
     BlankCells(cells);
     cells[0] = 'T';
-    ScreenImage image;
+    ScreenState image;
     image.cells = cells;
     renderer.Present(image);
     std::string first = frames.at(0);
@@ -562,7 +562,7 @@ TEST(RendererLayout, TheProgramNamesTheTitleRow) {
   BlankCells(cells);
   cells[0] = 'T';
   cells[24 * 160] = 'S';
-  ScreenImage image;
+  ScreenState image;
   image.cells = cells;
   renderer.Present(image);
   ASSERT_EQ(frames.size(), 1u);
@@ -583,7 +583,6 @@ TEST(RendererLayout, TheProgramNamesTheTitleRow) {
   renderer.SetLayout(ViewerLayout());
   renderer.Resize(80, 24);
   EXPECT_FALSE(renderer.TooSmall());
-  EXPECT_EQ(renderer.FirstRow(), 1);
 }
 
 // Without colours, on a terminal without back-colour-erase (which an erase

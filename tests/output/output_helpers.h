@@ -8,6 +8,7 @@
 
 #include "console/text_file.h"
 #include "output/output_channel.h"
+#include "viewer/viewer_state.h"
 
 // What the printer should see for a page header: the number right-aligned in
 // 73 columns, a full stop, then six line ends in all.

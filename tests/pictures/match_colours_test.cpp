@@ -16,7 +16,7 @@ constexpr int kMatchRow = 2;    // the document's first line
 constexpr int kMatchFirst = 6;  // "welcome" in "some welcome text", columns 6..12
 constexpr int kMatchLast = 12;
 
-std::vector<uint8_t> Render(const uint8_t* cells, bool blinkEnabled, PictureAdapter adapter) {
+std::vector<uint8_t> Render(const uint8_t* cells, bool blinkEnabled, VideoAdapter adapter) {
   ScreenState state;
   state.cells = cells;
   state.blinkEnabled = blinkEnabled;
@@ -27,7 +27,7 @@ std::vector<uint8_t> Render(const uint8_t* cells, bool blinkEnabled, PictureAdap
 }
 
 // The pixels of the cell in 1-based column col and row row.
-std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, PictureAdapter adapter, int col,
+std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, VideoAdapter adapter, int col,
                                 int row) {
   const int w = PictureCellWidth(adapter), width = PictureWidth(adapter);
   std::vector<uint8_t> out;
@@ -43,13 +43,12 @@ std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, PictureAdapt
 TEST(MatchColours, TheMatchShowsInEverySchemeOnEveryAdapter) {
   if (!PictureGlyphsPresent()) GTEST_SKIP() << kPictureGlyphsMissing;
   const struct {
-    VideoAdapter sim;
-    PictureAdapter picture;
+    VideoAdapter adapter;
     const char* name;
   } adapters[] = {
-      {VideoAdapter::Vga, PictureAdapter::Vga, "VGA"},
-      {VideoAdapter::Cga, PictureAdapter::Cga, "CGA"},
-      {VideoAdapter::Mono, PictureAdapter::Mono, "mono"},
+      {VideoAdapter::Vga, "VGA"},
+      {VideoAdapter::Cga, "CGA"},
+      {VideoAdapter::Mono, "mono"},
   };
   std::vector<std::string> words = {""};  // the issue's own colours
   for (int n = 0; n <= 18; ++n) words.push_back(std::to_string(n));
@@ -59,7 +58,7 @@ TEST(MatchColours, TheMatchShowsInEverySchemeOnEveryAdapter) {
           std::string(a.name) + ", scheme " + (word.empty() ? "of the issue" : word);
       LoadDocument("pT\rsome welcome text\r");
       SimConfig config;
-      config.adapter = a.sim;
+      config.adapter = a.adapter;
       config.commandTail = word;
       std::vector<SimKey> keys = {Plain('F')};
       for (SimKey k : Typed("welcome")) keys.push_back(k);
@@ -76,11 +75,11 @@ TEST(MatchColours, TheMatchShowsInEverySchemeOnEveryAdapter) {
         plain[((kMatchRow - 1) * 80 + col - 1) * 2 + 1] = textAttr;
       }
       const bool blink = !run->BrightBackgrounds();
-      const std::vector<uint8_t> shown = Render(cells, blink, a.picture);
-      const std::vector<uint8_t> unmarked = Render(plain.data(), blink, a.picture);
+      const std::vector<uint8_t> shown = Render(cells, blink, a.adapter);
+      const std::vector<uint8_t> unmarked = Render(plain.data(), blink, a.adapter);
       for (int col = kMatchFirst; col <= kMatchLast; ++col) {
-        EXPECT_NE(CellPixels(shown, a.picture, col, kMatchRow),
-                  CellPixels(unmarked, a.picture, col, kMatchRow))
+        EXPECT_NE(CellPixels(shown, a.adapter, col, kMatchRow),
+                  CellPixels(unmarked, a.adapter, col, kMatchRow))
             << what << ": column " << col << " of the match looks like the text";
       }
     }

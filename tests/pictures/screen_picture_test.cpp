@@ -31,7 +31,7 @@ struct Screen {
     cells[2 * (row * 80 + col)] = ch;
     cells[2 * (row * 80 + col) + 1] = attr;
   }
-  std::vector<uint8_t> Render(PictureAdapter adapter) const {
+  std::vector<uint8_t> Render(VideoAdapter adapter) const {
     std::vector<uint8_t> pixels(static_cast<size_t>(PictureWidth(adapter)) * kPictureHeight, 0xEE);
     RenderScreen(state, adapter, pixels.data());
     return pixels;
@@ -39,7 +39,7 @@ struct Screen {
 };
 
 // The pixels of one cell, row after row.
-std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, PictureAdapter adapter, int col,
+std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, VideoAdapter adapter, int col,
                                 int row) {
   const int w = PictureCellWidth(adapter), width = PictureWidth(adapter);
   std::vector<uint8_t> out;
@@ -70,10 +70,10 @@ class Pictures : public testing::Test {
 
 TEST_F(Pictures, SizeOfEachAdapter) {
   const struct {
-    PictureAdapter adapter;
+    VideoAdapter adapter;
     int width, cellWidth;
   } cases[] = {
-      {PictureAdapter::Vga, 720, 9}, {PictureAdapter::Cga, 640, 8}, {PictureAdapter::Mono, 720, 9}};
+      {VideoAdapter::Vga, 720, 9}, {VideoAdapter::Cga, 640, 8}, {VideoAdapter::Mono, 720, 9}};
   for (const auto& c : cases) {
     EXPECT_EQ(PictureWidth(c.adapter), c.width);
     EXPECT_EQ(PictureCellWidth(c.adapter), c.cellWidth);
@@ -101,7 +101,7 @@ TEST_F(Pictures, GlyphsAndTheNinthColumn) {
   for (const auto& c : cases) {
     Screen screen;
     screen.Set(5, 3, c.ch, 0x1E);
-    for (PictureAdapter adapter : {PictureAdapter::Vga, PictureAdapter::Cga}) {
+    for (VideoAdapter adapter : {VideoAdapter::Vga, VideoAdapter::Cga}) {
       const int w = PictureCellWidth(adapter);
       EXPECT_EQ(CellPixels(screen.Render(adapter), adapter, 5, 3),
                 Expected(c.ch, 0x0E, 0x01, w, c.ninthRepeats))
@@ -142,7 +142,7 @@ TEST_F(Pictures, ColoursAndBit7) {
     screen.state.blinkEnabled = c.blinkEnabled;
     screen.state.blinkOn = c.blinkOn;
     screen.Set(79, 24, 'W', c.attr);
-    for (PictureAdapter adapter : {PictureAdapter::Vga, PictureAdapter::Cga}) {
+    for (VideoAdapter adapter : {VideoAdapter::Vga, VideoAdapter::Cga}) {
       const int w = PictureCellWidth(adapter);
       EXPECT_EQ(
           CellPixels(screen.Render(adapter), adapter, 79, 24),
@@ -191,7 +191,7 @@ TEST_F(Pictures, MonochromeLooks) {
         c.glyphShown ? Expected('g', c.fg, c.bg, 9, false) : std::vector<uint8_t>(16 * 9, c.bg);
     if (c.underline)
       for (int x = 0; x < 9; ++x) want[13 * 9 + x] = c.fg;
-    EXPECT_EQ(CellPixels(screen.Render(PictureAdapter::Mono), PictureAdapter::Mono, 0, 0), want)
+    EXPECT_EQ(CellPixels(screen.Render(VideoAdapter::Mono), VideoAdapter::Mono, 0, 0), want)
         << "attribute " << int(c.attr);
   }
 }
@@ -223,8 +223,7 @@ TEST_F(Pictures, CursorRows) {
     }
     // Drawn over a cell: those rows in the cell's foreground, full width,
     // the glyph elsewhere; only where the cursor stands.
-    for (PictureAdapter adapter :
-         {PictureAdapter::Vga, PictureAdapter::Cga, PictureAdapter::Mono}) {
+    for (VideoAdapter adapter : {VideoAdapter::Vga, VideoAdapter::Cga, VideoAdapter::Mono}) {
       Screen screen;
       screen.Set(40, 12, 'x', 0x0F);
       screen.state.cursorCol = 40;
@@ -280,12 +279,12 @@ Screen GoldenScreen() {
 
 TEST_F(Pictures, GoldenPicturePerAdapter) {
   const struct {
-    PictureAdapter adapter;
+    VideoAdapter adapter;
     const char* name;
     uint8_t cursorStart, cursorEnd;
-  } cases[] = {{PictureAdapter::Vga, "vga", 6, 7},
-               {PictureAdapter::Cga, "cga", 6, 7},
-               {PictureAdapter::Mono, "mono", 12, 13}};
+  } cases[] = {{VideoAdapter::Vga, "vga", 6, 7},
+               {VideoAdapter::Cga, "cga", 6, 7},
+               {VideoAdapter::Mono, "mono", 12, 13}};
   // ZINE80_WRITE_GOLDEN=DIR writes the pictures as they are now, to be
   // looked at before they replace the golden ones.
   const char* writeTo = std::getenv("ZINE80_WRITE_GOLDEN");

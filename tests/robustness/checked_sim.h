@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 
 // Every BIOS word the terminal key decoder can give for a sequence of its
 // table, with and without the Meta prefix, found through LookUpSequence.

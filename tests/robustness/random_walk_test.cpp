@@ -92,7 +92,8 @@ std::string Describe(const std::vector<SimKey>& keys) {
 // A machine for one run of the program, as some reader's PC might be.
 SimConfig RandomPc(KeySource& source) {
   SimConfig config;
-  static const SimAdapter kAdapters[] = {SimAdapter::Vga, SimAdapter::Cga, SimAdapter::Mono};
+  static const VideoAdapter kAdapters[] = {VideoAdapter::Vga, VideoAdapter::Cga,
+                                           VideoAdapter::Mono};
   config.adapter = kAdapters[source.Below(3)];
   static const uint8_t kStatuses[] = {0x90, 0x90, 0x90, 0x10, 0xB0, 0xD8};
   config.printerStatus = kStatuses[source.Below(6)];

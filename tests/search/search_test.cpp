@@ -176,7 +176,7 @@ TEST(SearchEnd, ByteAfterTheDocumentIsNotSearched) {
 TEST(SearchMono, HighlightIsBlackOnGrey) {
   LoadDocument("pT\rthe cat sat\r");
   SimConfig config;
-  config.adapter = SimAdapter::Mono;
+  config.adapter = VideoAdapter::Mono;
   SimRun run = StartViewer(config);
   Press(run, FindKeys("cat"));
   EXPECT_EQ(CellsIn(run, 2, kMonoHighlight), "5:c 6:a 7:t ");

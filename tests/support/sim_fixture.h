@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 #include "viewer/document_block.h"
 
 // Puts `text` into this executable's document block as its document:

@@ -30,7 +30,7 @@ const Colours kSchemes[19] = {
     {0x5E, 0x5F, 0x40}, {0x8F, 0x8E, 0x70}, {0x6E, 0x6F, 0x40},
 };
 
-SimRun StartWith(const std::string& commandTail, SimAdapter adapter = SimAdapter::Vga,
+SimRun StartWith(const std::string& commandTail, VideoAdapter adapter = VideoAdapter::Vga,
                  uint8_t startAttr = 0x07) {
   SimConfig config;
   config.commandTail = commandTail;
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -116,8 +116,8 @@ TEST_P(Refusal, MessageOnRowTwoAndNothingRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, Refusal,
-                         testing::Values(RefusalCase{"Vga", SimAdapter::Vga},
-                                         RefusalCase{"Cga", SimAdapter::Cga}),
+                         testing::Values(RefusalCase{"Vga", VideoAdapter::Vga},
+                                         RefusalCase{"Cga", VideoAdapter::Cga}),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -139,7 +139,7 @@ TEST(SchemeOnScreen, TitleTextHighlightAndStatusRow) {
 
 struct AdapterCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   int type;
   bool bright;          // bit 7 gives bright backgrounds while the viewer runs
   const char* atStart;  // the call that switches bright backgrounds on, or ""
@@ -185,9 +185,9 @@ TEST_P(Adapter, TypeAndBit7) {
 
 INSTANTIATE_TEST_SUITE_P(
     Adapters, Adapter,
-    testing::Values(AdapterCase{"Mono", SimAdapter::Mono, 1, false, "", ""},
-                    AdapterCase{"Cga", SimAdapter::Cga, 2, true, "out 03D8 09", "out 03D8 29"},
-                    AdapterCase{"Vga", SimAdapter::Vga, 3, true,
+    testing::Values(AdapterCase{"Mono", VideoAdapter::Mono, 1, false, "", ""},
+                    AdapterCase{"Cga", VideoAdapter::Cga, 2, true, "out 03D8 09", "out 03D8 29"},
+                    AdapterCase{"Vga", VideoAdapter::Vga, 3, true,
                                 "int10 ax=1003 bx=0000 cx=0000 dx=0000",
                                 "int10 ax=1003 bx=0001 cx=0000 dx=0000"}),
     [](const testing::TestParamInfo<AdapterCase>& info) { return std::string(info.param.name); });
@@ -203,7 +203,7 @@ TEST(AdapterMono, SchemesWithBit7BlinkThere) {
   const Case cases[] = {{"8", 25, 0x90}, {"15", 2, 0x9F}, {"17", 2, 0x8F}};
   for (const Case& c : cases) {
     LoadDocument(NumberedLines(5, "pT\r"));
-    SimRun run = StartWith(c.word, SimAdapter::Mono);
+    SimRun run = StartWith(c.word, VideoAdapter::Mono);
     ASSERT_FALSE(run.result.exited) << c.word;
     EXPECT_EQ(AdapterType, 1);
     EXPECT_FALSE(run->BrightBackgrounds()) << c.word;

@@ -250,7 +250,7 @@ TEST(DamagedBlockLimits, SixThousandNineHundredNinetyNineLinesAreShown) {
 
 struct ExitCase {
   const char* name;
-  SimAdapter adapter;
+  VideoAdapter adapter;
   const char* blinkCall;  // the record entry that turns blinking back on
 };
 void PrintTo(const ExitCase& c, std::ostream* os) {
@@ -289,8 +289,8 @@ TEST_P(ExitViewerTest, BlankScreenInSavedAttrBlinkingCursorHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Adapters, ExitViewerTest,
-    testing::Values(ExitCase{"Vga", SimAdapter::Vga, "int10 ax=1003 bx=0001 cx=0000 dx=0000"},
-                    ExitCase{"Cga", SimAdapter::Cga, "out 03D8 29"}),
+    testing::Values(ExitCase{"Vga", VideoAdapter::Vga, "int10 ax=1003 bx=0001 cx=0000 dx=0000"},
+                    ExitCase{"Cga", VideoAdapter::Cga, "out 03D8 29"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -151,18 +151,22 @@ class Browser:
         self.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.set_viewport(width, height, scale)
 
+    def touch(self, kind, points):
+        self.call("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
     def tap(self, x, y):
-        self.call("Input.synthesizeTapGesture", {"x": x, "y": y, "gestureSourceType": "touch"})
+        self.touch("touchStart", [(x, y)])
+        self.touch("touchEnd", [])
 
-    def pinch(self, x, y, scale):
-        self.call("Input.synthesizePinchGesture",
-                  {"x": x, "y": y, "scaleFactor": scale, "gestureSourceType": "touch"}, timeout=30)
-
-    def drag(self, x, y, dx, dy):
+    def drag(self, x, y, dx, dy, steps=10):
         """A one-finger drag from (x, y) by (dx, dy)."""
-        self.call("Input.synthesizeScrollGesture",
-                  {"x": x, "y": y, "xDistance": dx, "yDistance": dy, "gestureSourceType": "touch",
-                   "speed": 400}, timeout=30)
+        for step in range(steps + 1):
+            self.touch("touchStart" if step == 0 else "touchMove",
+                       [(x + dx * step / steps, y + dy * step / steps)])
+            self.pump(0.02)
+        self.touch("touchEnd", [])
+        self.pump(0.3)
 
     def insert_text(self, text):
         """Text as a soft keyboard gives it: input, no key events."""

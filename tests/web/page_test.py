@@ -820,6 +820,7 @@ def compare_cells(b, exe, keys, workdir, name):
 
 
 def pinch_tests(b, page, workdir):
+    """At zoom 1 a swipe scrolls the text; zoomed in, a drag pans the page."""
     exe = os.path.join(BUILD, "zine80-demo")
     b.set_phone(844, 390)
     b.open(page_url(page, []))
@@ -829,16 +830,26 @@ def pinch_tests(b, page, workdir):
     b.wait_for("window.zine80Test.idle()", 20)
     moved = b.evaluate("window.zine80Test.dump()") != simulate(exe, "", [], workdir)[0]
     check(moved, "at zoom 1 a swipe up scrolls the text")
+    # The page leaves pinching to the browser: its viewport allows zoom and
+    # its screen's touch-action takes pinches. Headless chromium does not
+    # zoom for a synthesized pinch, so the zoom a pinch leaves is set as the
+    # protocol sets it.
+    meta = b.evaluate("document.querySelector('meta[name=viewport]').content")
+    check("user-scalable=no" not in meta and "maximum-scale=1" not in meta.replace(" ", ""),
+          f"the viewport allows zoom: {meta!r}")
+    action = b.evaluate("getComputedStyle(document.getElementById('screen')).touchAction")
+    check(action in ("manipulation", "auto") or "pinch-zoom" in action,
+          f"the screen's touch-action {action!r} takes pinches")
     before = b.evaluate("window.zine80Test.dump()")
-    b.pinch(x, y, 2.5)
-    scale = b.evaluate("visualViewport.scale")
-    check(scale > 1.5, f"a pinch zooms the page in (scale {scale})")
+    b.call("Emulation.setPageScaleFactor", {"pageScaleFactor": 2.5})
+    b.pump(0.3)
     offset = b.evaluate("[visualViewport.offsetLeft, visualViewport.offsetTop]")
-    b.drag(200, 200, -80, -80)
+    b.drag(300, 200, -100, -100)
     b.wait_for("window.zine80Test.idle()", 20)
     after = b.evaluate("[visualViewport.offsetLeft, visualViewport.offsetTop]")
     check(after != offset, f"zoomed in, a drag pans the page ({offset} -> {after})")
     check(b.evaluate("window.zine80Test.dump()") == before, "zoomed in, a drag scrolls no text")
+    b.call("Emulation.setPageScaleFactor", {"pageScaleFactor": 1})
 
 
 # --- Damaged pages -------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 
 // Appends the script's keys; false with a message naming the bad token.
 bool ParseKeyScript(std::string_view script, std::vector<SimKey>& keys, std::string& error);

@@ -100,8 +100,8 @@ bool SetDocument(std::string& field, const std::string& name, const std::string&
   return true;
 }
 
-constexpr std::pair<const char*, SimAdapter> kAdapters[] = {
-    {"vga", SimAdapter::Vga}, {"cga", SimAdapter::Cga}, {"mono", SimAdapter::Mono}};
+constexpr std::pair<const char*, VideoAdapter> kAdapters[] = {
+    {"vga", VideoAdapter::Vga}, {"cga", VideoAdapter::Cga}, {"mono", VideoAdapter::Mono}};
 constexpr std::pair<const char*, DumpFormat> kDumpFormats[] = {
     {"text", DumpFormat::Text}, {"attr", DumpFormat::Attr}, {"cells", DumpFormat::Cells}};
 

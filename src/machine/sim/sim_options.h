@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 
 struct SimOptions {
   // Adapter, keys, printer status and file, command tail and dump format;

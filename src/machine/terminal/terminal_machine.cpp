@@ -40,16 +40,6 @@ int TimeoutFromEnvironment(const char* text, int fallback) {
   return static_cast<int>(value);
 }
 
-// A VGA in 80 x 25 colour text, or a monochrome adapter when the terminal
-// shows no colours.
-// Whatever the terminal can show, the PC is a VGA in colour text; only the
-// renderer's looks change without colours.
-PcConfig PcFor() {
-  PcConfig config;
-  config.adapter = VideoAdapter::Vga;
-  return config;
-}
-
 }  // namespace
 
 TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
@@ -70,8 +60,10 @@ TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
   return options;
 }
 
+// Whatever the terminal can show, the PC is a VGA in colour text (the
+// default configuration); only the renderer's looks change without colours.
 TerminalMachine::TerminalMachine(TerminalOptions options)
-    : Pc(PcFor()),
+    : Pc(PcConfig{}),
       options_(std::move(options)),
       renderer_(options_.depth, options_.backColourErase,
                 [this](const char* bytes, size_t count) { SendFrame(bytes, count); }) {}
@@ -124,13 +116,7 @@ void TerminalMachine::Present() {
     screenShown_ = true;
     EnterScreen();
   }
-  ScreenImage image;
-  image.cells = Cells();
-  image.cursorCol = CursorColumn() - 1;
-  image.cursorRow = CursorRowNumber() - 1;
-  image.cursorVisible = CursorShown();
-  image.blinkEnabled = !BrightBackgrounds();
-  renderer_.Present(image);
+  renderer_.Present(Screen());
 }
 
 void TerminalMachine::HandleEvents() {
@@ -281,7 +267,7 @@ void TerminalMachine::VideoBios(Registers& r) {
 
 void TerminalMachine::RowsScrolled(const ScrollArea& area, bool up) {
   // A one-line scroll of whole rows is what the terminal can do itself.
-  if (area.lines == 1 && area.left == 0 && area.right == 79) {
+  if (area.lines == 1 && area.left == 0 && area.right == kScreenCols - 1) {
     renderer_.ScrollRows(area.top, area.bottom, up);
   }
 }

@@ -215,7 +215,7 @@ bool TerminalRenderer::Shows(uint32_t shown, const uint8_t* cell, int row) const
   return !look.reverse && look.bg == ErasedBackground(shown);
 }
 
-int TerminalRenderer::FirstDifference(const ScreenImage& image, int row) const {
+int TerminalRenderer::FirstDifference(const ScreenState& image, int row) const {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   const uint32_t* shown = shown_ + row * kScreenCols;
   for (int col = 0; col < kScreenCols; ++col) {
@@ -323,7 +323,7 @@ bool TerminalRenderer::BlanksScrollIn(const CellLook& look) const {
   return EraseShows(look) && (fullWidth_ || look.bg < 0);
 }
 
-void TerminalRenderer::ChooseScrollLook(const ScreenImage& image) {
+void TerminalRenderer::ChooseScrollLook(const ScreenState& image) {
   // The look of the first freed row's first cell, when the blanks a scroll
   // brings in show it, saves writing them; else the look in force, when they
   // show that, or else the terminal's own.
@@ -339,7 +339,7 @@ void TerminalRenderer::ChooseScrollLook(const ScreenImage& image) {
   }
 }
 
-void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
+void TerminalRenderer::EmitScrolls(const ScreenState& image) {
   if (scrollCount_ == 0) return;
   // The rows a scroll brings in are blank in the background of the look in
   // force.
@@ -363,7 +363,7 @@ void TerminalRenderer::EmitScrolls(const ScreenImage& image) {
 
 // --- Drawing a row ---------------------------------------------------------------
 
-int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, int end,
+int TerminalRenderer::RewriteCost(const ScreenState& image, int row, int col, int end,
                                   const CellLook& as) const {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   int bytes = 0;
@@ -378,7 +378,7 @@ int TerminalRenderer::RewriteCost(const ScreenImage& image, int row, int col, in
   return bytes;
 }
 
-void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, int end) {
+void TerminalRenderer::WriteCells(const ScreenState& image, int row, int col, int end) {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   for (int c = col; c < end; ++c) {
     const uint8_t* cell = cells + c * 2;
@@ -401,7 +401,7 @@ void TerminalRenderer::WriteCells(const ScreenImage& image, int row, int col, in
   }
 }
 
-int TerminalRenderer::BlankTail(const ScreenImage& image, int row) const {
+int TerminalRenderer::BlankTail(const ScreenState& image, int row) const {
   // On a wider terminal an erase would reach past column 80.
   if (!fullWidth_) return kScreenCols;
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
@@ -436,7 +436,7 @@ void TerminalRenderer::RestoreSavedIfShorter(int col, int row, const CellLook& l
   lookKnown_ = true;
 }
 
-size_t TerminalRenderer::RewriteBytes(const ScreenImage& image, int row, int start, int col,
+size_t TerminalRenderer::RewriteBytes(const ScreenState& image, int row, int start, int col,
                                       const CellLook& look) const {
   size_t reach = start == 0 ? MoveSequence(0, row).size() : 0;
   size_t best = SIZE_MAX;
@@ -448,7 +448,7 @@ size_t TerminalRenderer::RewriteBytes(const ScreenImage& image, int row, int sta
   return best;
 }
 
-void TerminalRenderer::ReachCell(const ScreenImage& image, int row, int col, const CellLook& look) {
+void TerminalRenderer::ReachCell(const ScreenState& image, int row, int col, const CellLook& look) {
   // From the cursor on this row, a rewrite as long as the move is taken;
   // from the row's start it must be shorter.
   size_t best = MoveSequence(col, row).size();
@@ -471,7 +471,7 @@ void TerminalRenderer::ReachCell(const ScreenImage& image, int row, int col, con
   }
 }
 
-void TerminalRenderer::DrawRow(const ScreenImage& image, int row) {
+void TerminalRenderer::DrawRow(const ScreenState& image, int row) {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   const uint32_t* shown = shown_ + row * kScreenCols;
   int tail = BlankTail(image, row);
@@ -515,7 +515,7 @@ void TerminalRenderer::DrawNotice() {
   ForgetCells(kUnknown);
 }
 
-void TerminalRenderer::StartOver(const ScreenImage& image) {
+void TerminalRenderer::StartOver(const ScreenState& image) {
   frame_ += seq::kResetLook;
   look_ = CellLook{};
   lookKnown_ = true;
@@ -553,7 +553,7 @@ void TerminalRenderer::ForgetBlinkingCells() {
   }
 }
 
-int TerminalRenderer::MarkSameRows(const ScreenImage& image, RowFacts& facts) const {
+int TerminalRenderer::MarkSameRows(const ScreenState& image, RowFacts& facts) const {
   int changed = 0;
   for (int row = 0; row < kScreenRows; ++row) {
     facts.same[row] = row >= firstRow_ && FirstDifference(image, row) < 0;
@@ -562,7 +562,7 @@ int TerminalRenderer::MarkSameRows(const ScreenImage& image, RowFacts& facts) co
   return changed;
 }
 
-void TerminalRenderer::WeighRows(const ScreenImage& image, RowFacts& facts) const {
+void TerminalRenderer::WeighRows(const ScreenState& image, RowFacts& facts) const {
   for (int row = 0; row < kScreenRows; ++row) {
     facts.cost[row] = 0;
     facts.first[row] = 0;
@@ -579,7 +579,7 @@ void TerminalRenderer::WeighRows(const ScreenImage& image, RowFacts& facts) cons
   }
 }
 
-bool TerminalRenderer::ShowsRowAt(const ScreenImage& image, const RowFacts& facts, int row,
+bool TerminalRenderer::ShowsRowAt(const ScreenState& image, const RowFacts& facts, int row,
                                   int from) const {
   const uint8_t* cells = image.cells + row * kScreenCols * 2;
   const uint32_t* shown = shown_ + from * kScreenCols;
@@ -592,7 +592,7 @@ bool TerminalRenderer::ShowsRowAt(const ScreenImage& image, const RowFacts& fact
   return true;
 }
 
-TerminalRenderer::PageMove TerminalRenderer::WeighMove(const ScreenImage& image,
+TerminalRenderer::PageMove TerminalRenderer::WeighMove(const ScreenState& image,
                                                        const RowFacts& facts, int rows,
                                                        bool up) const {
   int top = kScreenRows, bottom = -1, kept = 0;
@@ -612,7 +612,7 @@ TerminalRenderer::PageMove TerminalRenderer::WeighMove(const ScreenImage& image,
   return PageMove{kept - lost - (up ? rows : 2 * rows) - kMovedPageOverhead, top, bottom, rows, up};
 }
 
-void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
+void TerminalRenderer::FindMovedRows(const ScreenState& image) {
   if (scrollCount_ != 0 || !fullWidth_) return;
   RowFacts facts;
   // Only a frame that changes most rows can be a moved page.
@@ -628,7 +628,7 @@ void TerminalRenderer::FindMovedRows(const ScreenImage& image) {
   for (int i = 0; i < best.rows; ++i) ScrollRows(best.top, best.bottom, best.up);
 }
 
-void TerminalRenderer::DrawRows(const ScreenImage& image) {
+void TerminalRenderer::DrawRows(const ScreenState& image) {
   // Rows in order, but from the first one whose changes start in the look
   // the terminal is in, so that a frame of two looks (a text row and the
   // status row) switches once, not twice. The scrolls go out before the
@@ -668,7 +668,7 @@ void TerminalRenderer::DrawRows(const ScreenImage& image) {
   EmitScrolls(image);
 }
 
-void TerminalRenderer::PlaceCursor(const ScreenImage& image) {
+void TerminalRenderer::PlaceCursor(const ScreenState& image) {
   if (image.cursorVisible && image.cursorRow >= firstRow_) {
     MoveTo(image.cursorCol, image.cursorRow);
     if (cursorVisible_ != 1) frame_ += seq::kShowCursor;
@@ -679,7 +679,7 @@ void TerminalRenderer::PlaceCursor(const ScreenImage& image) {
   }
 }
 
-void TerminalRenderer::SendTitle(const ScreenImage& image) {
+void TerminalRenderer::SendTitle(const ScreenState& image) {
   // The title row's text without its surrounding blanks, each byte as its
   // glyph (never a control byte).
   if (titleRow_ < 0) return;
@@ -718,7 +718,7 @@ void TerminalRenderer::Send() {
   if (!out.empty()) sink_(out.data(), out.size());
 }
 
-void TerminalRenderer::Present(const ScreenImage& image) {
+void TerminalRenderer::Present(const ScreenState& image) {
   if (!dirty_) return;
   dirty_ = false;
   frame_.clear();

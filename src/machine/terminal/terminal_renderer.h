@@ -23,19 +23,8 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "machine/terminal/terminal_colours.h"
-
-constexpr int kScreenCols = 80;
-constexpr int kScreenRows = 25;
-
-// What the terminal should show.
-struct ScreenImage {
-  const uint8_t* cells = nullptr;  // 4,000 bytes: character, attribute, row after row
-  int cursorCol = 0;               // 0-based
-  int cursorRow = 0;
-  bool cursorVisible = false;
-  bool blinkEnabled = true;  // attribute bit 7 blinks; else it brightens the background
-};
 
 class TerminalRenderer {
  public:
@@ -46,8 +35,6 @@ class TerminalRenderer {
   // current background colour (terminfo's bce); without it they fill with
   // the default background, and blanks in a colour go out as spaces.
   TerminalRenderer(ColourDepth depth, bool backColourErase, Sink sink);
-
-  ColourDepth Depth() const { return depth_; }
 
   // The terminal's size in cells; 0 x 0 (size unknown) counts as 80 x 25. The
   // next Present repaints everything, or shows the notice that the terminal
@@ -65,14 +52,12 @@ class TerminalRenderer {
   void ScrollRows(int top, int bottom, bool up);
   // A beep, sent with the next Present.
   void Bell();
-  // Sends what changed since the last frame; nothing at all when nothing did.
-  void Present(const ScreenImage& image);
+  // Sends what changed since the last frame (the screen as the PC hands it
+  // out); nothing at all when nothing did.
+  void Present(const ScreenState& image);
 
   // Smaller than 80 x 24: the notice stands instead of the screen.
   bool TooSmall() const { return tooSmall_; }
-  // The first row of the screen that the terminal shows: 1 on a terminal
-  // of 24 rows, else 0.
-  int FirstRow() const { return firstRow_; }
   // The line that stands on a terminal smaller than 80 x 24.
   static std::string SmallNotice(int cols, int rows);
   // That line wrapped at spaces into rows of at most `cols` characters (a
@@ -95,15 +80,15 @@ class TerminalRenderer {
   // --- The steps of a frame.
   // A repaint after a resize or Invalidate: the terminal erased in the one
   // background an erase can show right, every cell to be sent.
-  void StartOver(const ScreenImage& image);
+  void StartOver(const ScreenState& image);
   // Shown cells with bit 7 count as unknown once its meaning changed.
   void ForgetBlinkingCells();
   // A page that moved by some rows (PgDn, PgUp) is sent as that many scrolls
   // of the rows between, when the rows it brings back outweigh the scrolls.
-  void FindMovedRows(const ScreenImage& image);
-  void DrawRows(const ScreenImage& image);
-  void PlaceCursor(const ScreenImage& image);
-  void SendTitle(const ScreenImage& image);
+  void FindMovedRows(const ScreenState& image);
+  void DrawRows(const ScreenState& image);
+  void PlaceCursor(const ScreenState& image);
+  void SendTitle(const ScreenState& image);
   void DrawNotice();
   void Send();
 
@@ -115,7 +100,7 @@ class TerminalRenderer {
   // Whether the terminal's cell, as shown_ has it, looks like `cell`.
   bool Shows(uint32_t shown, const uint8_t* cell, int row) const;
   // The first column of `row` that differs, or -1.
-  int FirstDifference(const ScreenImage& image, int row) const;
+  int FirstDifference(const ScreenState& image, int row) const;
   void SetLook(const CellLook& look);
   void ForgetCells(uint32_t as);
 
@@ -136,17 +121,17 @@ class TerminalRenderer {
     bool up = true;
   };
   // Fills facts.same; returns how many shown rows differ.
-  int MarkSameRows(const ScreenImage& image, RowFacts& facts) const;
+  int MarkSameRows(const ScreenState& image, RowFacts& facts) const;
   // Fills facts.cost and facts.first.
-  void WeighRows(const ScreenImage& image, RowFacts& facts) const;
+  void WeighRows(const ScreenState& image, RowFacts& facts) const;
   // Whether screen row `row` is what the terminal shows on row `from`.
-  bool ShowsRowAt(const ScreenImage& image, const RowFacts& facts, int row, int from) const;
+  bool ShowsRowAt(const ScreenState& image, const RowFacts& facts, int row, int from) const;
   // The rows that moving the page by `rows` brings back and what that
   // saves; a gain of 0 when it brings back none.
-  PageMove WeighMove(const ScreenImage& image, const RowFacts& facts, int rows, bool up) const;
+  PageMove WeighMove(const ScreenState& image, const RowFacts& facts, int rows, bool up) const;
 
   // --- Drawing a row.
-  void DrawRow(const ScreenImage& image, int row);
+  void DrawRow(const ScreenState& image, int row);
   // Erases from col to the row's end in `look`.
   void EraseToEnd(int col, int row, const CellLook& look);
   // Back to the saved cursor, when it stands on this row in this cell's
@@ -157,20 +142,20 @@ class TerminalRenderer {
   // when that takes fewer bytes. Those cells must share a look: the one in
   // force, or the cell's own, which is switched to before them instead of
   // after.
-  void ReachCell(const ScreenImage& image, int row, int col, const CellLook& look);
+  void ReachCell(const ScreenState& image, int row, int col, const CellLook& look);
   // The bytes of reaching col by writing again the cells from `start` (with
   // the move to the row's start when start is 0), in the cheaper of the two
   // looks; SIZE_MAX when neither can.
-  size_t RewriteBytes(const ScreenImage& image, int row, int start, int col,
+  size_t RewriteBytes(const ScreenState& image, int row, int start, int col,
                       const CellLook& look) const;
   // Writes cells col..end-1 of the row as glyphs in the current look.
-  void WriteCells(const ScreenImage& image, int row, int col, int end);
+  void WriteCells(const ScreenState& image, int row, int col, int end);
   // The bytes of those cells, or -1 when one of them has a look other than
   // `as` or is not shown as it should be.
-  int RewriteCost(const ScreenImage& image, int row, int col, int end, const CellLook& as) const;
+  int RewriteCost(const ScreenState& image, int row, int col, int end, const CellLook& as) const;
   // The columns from the returned one to the row's end are blanks that an
   // erase to the end of the line shows right; kScreenCols when none are.
-  int BlankTail(const ScreenImage& image, int row) const;
+  int BlankTail(const ScreenState& image, int row) const;
 
   // --- The cursor and the scroll region.
   int TermRow(int row) const { return row - firstRow_ + originRow_; }
@@ -181,11 +166,11 @@ class TerminalRenderer {
   std::string MoveSequenceFrom(int fromCol, int fromRow, int col, int row) const;
   void AppendCursorTo(std::string& out, int col, int row) const;
   void SetRegion(int top, int bottom);
-  void EmitScrolls(const ScreenImage& image);
+  void EmitScrolls(const ScreenState& image);
   // Whether the blanks that a scroll brings in show as a cell in `look`.
   bool BlanksScrollIn(const CellLook& look) const;
   // Sets the look the scrolls go out in.
-  void ChooseScrollLook(const ScreenImage& image);
+  void ChooseScrollLook(const ScreenState& image);
 
   ColourDepth depth_;
   bool backColourErase_;

@@ -12,12 +12,6 @@ constexpr double kLongestRunMs = 20;
 // Download handles stand above the PC's own file handles.
 constexpr int kFirstDownload = kFileHandles;
 
-PcConfig WebPc() {
-  PcConfig config;
-  config.adapter = VideoAdapter::Vga;
-  return config;
-}
-
 }  // namespace
 
 // The page's side, in the page script (page.js): each call hands over what
@@ -41,7 +35,8 @@ EM_ASYNC_JS(void, PageWait, (double ms), { await Module.zine80Wait(ms); });
 // A wait that never resumes: the run is over.
 EM_ASYNC_JS(void, PageHalt, (), { await new Promise(function(){}); });
 
-WebMachine::WebMachine() : Pc(WebPc()) {
+// The page shows a VGA (the default configuration).
+WebMachine::WebMachine() : Pc(PcConfig{}) {
   char tail[256];
   PageCommandTail(tail, sizeof tail);
   commandTail_ = tail;

@@ -1,5 +1,3 @@
-#include "pack/file_output.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "machine/posix_files.h"
 #include "machine/write_all.h"
 
 namespace {
@@ -122,6 +121,48 @@ std::string NoNewFile(const std::string& path, const std::filesystem::path& fold
          std::strerror(saved) + ")";
 }
 
+// How the way without a name ended.
+enum class AnonymousEnd { Done, Failed, TakeNamedWay };
+
+// The way without a name: the file, made in `folder` with no name, is
+// linked in under a hidden name beginning with `hidden` only when whole,
+// with the ending signals held until it is renamed onto `target`.
+AnonymousEnd ReplaceAnonymously(const std::string& path, const std::string& target,
+                                const std::filesystem::path& folder, const std::string& hidden,
+                                const std::vector<uint8_t>& bytes, mode_t mode,
+                                std::string& error) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+  if (fd < 0) return AnonymousEnd::TakeNamedWay;
+  if (!FillFile(fd, bytes, mode)) {
+    const int saved = errno;
+    close(fd);
+    error = Failure(path, "write", saved);
+    return AnonymousEnd::Failed;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::random_device random;
+  EndingSignalsBlocked held;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    const std::string name = hidden + suffix;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      break;  // no /proc, or links not allowed: the named way
+    }
+    close(fd);
+    if (rename(name.c_str(), target.c_str()) != 0) {
+      const int saved = errno;
+      unlink(name.c_str());
+      error = Failure(path, "write", saved);
+      return AnonymousEnd::Failed;
+    }
+    return AnonymousEnd::Done;
+  }
+  close(fd);
+  return AnonymousEnd::TakeNamedWay;
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode,
@@ -144,38 +185,15 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, mod
   if (folder.empty()) folder = ".";
   const std::string hidden = (folder / ("." + to.filename().string() + ".")).string();
 
-  // The way without a name: the file is linked in under a hidden name only
-  // when whole, with the ending signals held until it is renamed in place.
-  const int anonymousFd =
-      anonymous ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777) : -1;
-  if (anonymousFd >= 0) {
-    if (!FillFile(anonymousFd, bytes, mode)) {
-      const int saved = errno;
-      close(anonymousFd);
-      error = Failure(path, "write", saved);
-      return false;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(anonymousFd);
-    std::random_device random;
-    EndingSignalsBlocked held;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-      const std::string name = hidden + suffix;
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == EEXIST) continue;
-        break;  // no /proc, or links not allowed: the named way
-      }
-      close(anonymousFd);
-      if (rename(name.c_str(), target.c_str()) != 0) {
-        const int saved = errno;
-        unlink(name.c_str());
-        error = Failure(path, "write", saved);
+  if (anonymous) {
+    switch (ReplaceAnonymously(path, target, folder, hidden, bytes, mode, error)) {
+      case AnonymousEnd::Done:
+        return true;
+      case AnonymousEnd::Failed:
         return false;
-      }
-      return true;
+      case AnonymousEnd::TakeNamedWay:
+        break;
     }
-    close(anonymousFd);
   }
 
   // The named way.

@@ -3,14 +3,8 @@
 
 #include <string>
 
-#include "machine/sim_machine.h"
+#include "machine/sim/sim_machine.h"
 #include "pictures/screen_picture.h"
-
-PictureAdapter PictureAdapterOf(SimAdapter adapter);
-
-// What the simulated PC's screen holds now, blinking text in its visible
-// phase.
-ScreenState SimScreenState(const SimMachine& sim);
 
 // Renders the screen and writes it to `path` whole or not at all. False with
 // a message naming the path and the reason, also when this build has no

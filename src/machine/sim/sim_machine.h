@@ -13,9 +13,6 @@
 
 #include "machine/pc.h"
 
-// The simulator's name for the PC's adapter kinds.
-using SimAdapter = VideoAdapter;
-
 class SimMachine;
 
 // One entry of the key script; each kind has its maker, which sets only the
