@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
@@ -140,17 +141,18 @@ void ActOnEvent() {
 void TellPlaceAndLinks() {
   // Each row's line walked once, as the painter shows it: the digits 1..9
   // in columns 1..80 that stand as links.
-  static uint16_t cells[kPageRows * 80];
+  static uint16_t cells[kPageRows * kScreenCols];
   int count = 0;
   const uint16_t top = PageTop();
   for (int row = 0; row < kPageRows && top + row <= viewer.lineCount; ++row) {
     const uint16_t start = viewer.lineStarts[top + row];
-    for (CellWalker w = WalkFrom(start); !AtLineEnd(w) && w.column <= 80; StepCell(w)) {
+    for (CellWalker w = WalkFrom(start); !AtLineEnd(w) && w.column <= kScreenCols; StepCell(w)) {
       const uint8_t b = ByteAt(w);
       uint16_t q = 0;
       if (CellAt(w) == Cell::kGlyph && b >= '1' && b <= '9' &&
           IsLinkDigit(static_cast<uint16_t>(start + w.at), q)) {
-        cells[count++] = static_cast<uint16_t>((kFirstTextRow - 1 + row) * 80 + w.column - 1);
+        cells[count++] =
+            static_cast<uint16_t>((kFirstTextRow - 1 + row) * kScreenCols + w.column - 1);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
 #include "machine/machine.h"
+#include "machine/screen.h"
 #include "search/links.h"
 #include "viewer/cell_walker.h"
 #include "viewer/colour_schemes.h"
@@ -22,8 +23,8 @@ void ViewDocument() {
   viewer.savedAttr = drawAttr;
   // The title row, the text rows and the status row, for the front end.
   ScreenLayout layout;
-  layout.titleRow = 1;
-  layout.barRows = 1u << 0 | 1u << 24;
+  layout.titleRow = kTitleRow;
+  layout.barRows = 1u << (kTitleRow - 1) | 1u << (kStatusRow - 1);
   machine->SetScreenLayout(layout);
   SetTextMode();
   if (!IsColourScreen()) {

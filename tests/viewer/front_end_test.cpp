@@ -9,9 +9,9 @@
 
 #include "search/links.h"
 #include "search/search.h"
-#include "viewer/viewer_state.h"
 #include "search/search_support.h"
 #include "viewer/program.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
