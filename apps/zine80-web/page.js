@@ -515,7 +515,11 @@
   // The browser's Back and Forward: events for the viewer, with the line the
   // address names; on the closed screen, the issue starts again there.
   window.addEventListener('popstate', (event) => {
-    const index = event.state && typeof event.state.zine80 === 'number' ? event.state.zine80 : 0;
+    // An entry without our state is new (an address typed, a link to a
+    // place): it is gone to as Forward goes, and numbered after this one.
+    const known = event.state && typeof event.state.zine80 === 'number';
+    const index = known ? event.state.zine80 : historyIndex + 1;
+    if (!known) history.replaceState({zine80: index}, '', location.href);
     const back = index < historyIndex;
     historyIndex = index;
     const named = readAddress();

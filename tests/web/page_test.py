@@ -641,6 +641,16 @@ def address_tests(b, workdir):
     b.wait_event("Page.loadEventFired")
     b.wait_for("window.zine80Test !== undefined && window.zine80Test.idle()", 20)
     compare(b, exe, "PgDn Down Down", [], workdir, "a reload opens the same place")
+    # An address typed while reading is gone to as a followed link goes, and
+    # the browser's Back comes back from it.
+    b.evaluate("location.hash = '#L50'")
+    b.pump(0.2)
+    b.wait_for("window.zine80Test.idle()", 20)
+    compare(b, exe, "", ["--line", "50"], workdir, "an address typed: #L50")
+    b.evaluate("history.back()")
+    b.pump(0.2)
+    b.wait_for("window.zine80Test.idle()", 20)
+    compare(b, exe, "PgDn Down Down", [], workdir, "Back from the typed address")
     # A refused colour word keeps the refusal, and links to the same place
     # in the issue's own colours.
     b.open("file://" + page + "#x,L120")
@@ -802,6 +812,15 @@ def phone_tests(b, workdir):
             typed.append(digit)
             compare_cells(b, exe, " ".join(typed), workdir, f"{label}: a tap beside the link's digit")
             tap_key("Back", "Backspace")
+        # A focused key types its own key for Space and Enter, never also
+        # Space (a line down) or Enter to the reader.
+        for pressed, code, vk in ((" ", "Space", 32), ("\r", "Enter", 13)):
+            b.evaluate("Array.from(document.querySelectorAll('#keys button'))"
+                       ".find((k) => k.textContent === 'PgDn').focus()")
+            b.key("Enter" if code == "Enter" else " ", code=code, text=pressed, vk=vk)
+            b.wait_for("window.zine80Test.idle()", 20)
+            typed.append("PgDn")
+            compare_cells(b, exe, " ".join(typed), workdir, f"{label}: {code} on the focused key PgDn")
         tap_key("Esc", "Esc")
     pinch_tests(b, page, workdir)
     b.set_desktop(720, 400)
