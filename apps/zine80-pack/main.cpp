@@ -29,13 +29,8 @@ int main(int argc, char** argv) {
       return 0;
     case PackArguments::Action::kPreview: {
       PreviewRequest preview;
-      preview.input = request.input;
-      preview.raw = request.raw;
-      preview.encoding = request.encoding;
-      preview.ascii = request.ascii;
-      preview.attrs = request.attrs;
+      preview.source = request;
       preview.keys = arguments.keys;
-      preview.output = request.output;
       return RunPreview(preview, stderr);
     }
     case PackArguments::Action::kRun:

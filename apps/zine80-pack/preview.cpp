@@ -24,34 +24,29 @@ int RunPreview(const PreviewRequest& r, FILE* err) {
     std::fprintf(err, "zine80-pack: --keys: %s\n", ShownSafely(error).c_str());
     return 2;
   }
-  if (SameFile(r.output, r.input)) {
+  const PackRequest& pack = r.source;
+  if (SameFile(pack.output, pack.input)) {
     std::fprintf(err, "zine80-pack: %s: is the input document; write the picture to another file\n",
-                 ShownSafely(r.output).c_str());
+                 ShownSafely(pack.output).c_str());
     return 1;
   }
   std::vector<uint8_t> document;
-  PackRequest source;
-  source.mode = PackRequest::Mode::kCheck;
-  source.input = r.input;
-  source.raw = r.raw;
-  source.encoding = r.encoding;
-  source.ascii = r.ascii;
-  if (!LoadCheckedDocument(source, document, err)) return 1;
+  if (!LoadCheckedDocument(pack, document, err)) return 1;
   // This program's own block carries the document, as a packed viewer's
   // would, and the viewer's start-up check has the last word.
   std::vector<uint8_t> block(sizeof(DocumentBlock));
   std::memcpy(block.data(), &documentBlock, block.size());
-  PlaceDocument(block, 0, document, r.attrs);
+  PlaceDocument(block, 0, document, pack.attrs);
   std::memcpy(&documentBlock, block.data(), block.size());
   char message[200];
   if (!CheckDocument(documentBlock.text, TextLengthOf(documentBlock), message, sizeof message)) {
     std::fprintf(err, "zine80-pack: %s: the viewer would refuse this document: %s\n",
-                 ShownSafely(r.input).c_str(), message);
+                 ShownSafely(pack.input).c_str(), message);
     return 1;
   }
   SimMachine sim(std::move(config));
   sim.RunPart(RunProgram);
-  if (!WriteSimScreenPng(sim, r.output, error)) {
+  if (!WriteSimScreenPng(sim, pack.output, error)) {
     std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
     return 1;
   }

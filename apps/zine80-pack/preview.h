@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "pack/executable_block.h"
+#include "pack/pack_command.h"
 
 struct PreviewRequest {
-  std::string input;  // the issue's source (or, with raw, its bytes)
-  bool raw = false;
-  std::string encoding;  // of the source; empty: UTF-8
-  bool ascii = false;    // typographic characters become ASCII
-  BlockAttrs attrs;
-  std::string keys;    // a key script as zine80-sim takes it; empty: the first page
-  std::string output;  // the PNG file
+  // The issue's input and how it is read (raw, encoding, ascii, plain, wrap,
+  // title), its attrs, and the PNG file as the output.
+  PackRequest source;
+  std::string keys;  // a key script as zine80-sim takes it; empty: the first page
 };
 
 // Checks the issue as packing does, runs the viewer on it on the simulated

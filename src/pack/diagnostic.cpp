@@ -29,6 +29,12 @@ Place PlaceOf(const Diagnostic& d, size_t order) {
 void DiagnosticList::push_back(Diagnostic d) {
   const size_t order = total_++;
   if (!d.warning) ++faults_;
+  if (d.line >= lineSeen_.size())
+    lineSeen_.resize(std::max<size_t>(d.line + 1, lineSeen_.size() * 2));
+  if (!lineSeen_[d.line]) {
+    lineSeen_[d.line] = true;
+    ++lineCount_;
+  }
   if (capacity_ == 0) return;
   if (kept_.size() < capacity_) {
     kept_.push_back(std::move(d));
@@ -56,7 +62,8 @@ void DiagnosticList::push_back(Diagnostic d) {
 void DiagnosticList::clear() {
   kept_.clear();
   order_.clear();
-  last_ = total_ = faults_ = 0;
+  last_ = total_ = faults_ = lineCount_ = 0;
+  lineSeen_.clear();
 }
 
 bool HasFaults(const DiagnosticList& diagnostics) {
@@ -78,6 +85,22 @@ void SortDiagnostics(DiagnosticList& list) {
   list.kept_ = std::move(kept);
   list.order_ = std::move(order);
   if (!list.kept_.empty()) list.last_ = list.kept_.size() - 1;
+}
+
+namespace {
+
+std::string Counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string DiagnosticTotals(const DiagnosticList& diagnostics) {
+  const size_t faults = diagnostics.faults();
+  std::string totals = Counted(faults, "fault", "faults") + " and " +
+                       Counted(diagnostics.total() - faults, "warning", "warnings");
+  if (diagnostics.total() > 0) totals += " in " + Counted(diagnostics.lines(), "line", "lines");
+  return totals;
 }
 
 std::string FormatDiagnostic(const std::string& inputName, const Diagnostic& d) {

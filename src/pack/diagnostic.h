@@ -42,6 +42,8 @@ class DiagnosticList {
   size_t faults() const { return faults_; }
   // Those added but not kept.
   size_t dropped() const { return total_ - kept_.size(); }
+  // The input lines that all of them, kept or not, stand on.
+  size_t lines() const { return lineCount_; }
 
  private:
   friend void SortDiagnostics(DiagnosticList& diagnostics);
@@ -51,17 +53,28 @@ class DiagnosticList {
   size_t last_ = 0;            // the kept one told last, when full
   size_t total_ = 0;
   size_t faults_ = 0;
+  std::vector<bool> lineSeen_;  // by line number
+  size_t lineCount_ = 0;
 };
 
 // Where each document line came from: the input line on which it starts.
 // Lines of the document are counted from 0 (the header line, if any, is
 // line 0) and end at each CR. Empty: document line k is input line k + 1,
+// as in a raw document. And where each document byte came from: its input
+// column, from 1 (that of the markup that wrote it; 0 for a byte that
+// stands nowhere in the input); empty: byte k of a line is in column k + 1,
 // as in a raw document.
 struct LineMap {
   std::vector<uint32_t> firstInputLine;
+  std::vector<uint32_t> columns;
   uint32_t InputLine(size_t documentLine) const {
     if (documentLine < firstInputLine.size()) return firstInputLine[documentLine];
     return static_cast<uint32_t>(documentLine + 1);
+  }
+  // The column of document byte `index`, whose line starts at `lineStart`.
+  uint32_t InputColumn(size_t index, size_t lineStart) const {
+    if (columns.empty()) return static_cast<uint32_t>(index - lineStart + 1);
+    return index < columns.size() ? columns[index] : 0;
   }
 };
 
@@ -69,6 +82,8 @@ bool HasFaults(const DiagnosticList& diagnostics);
 // Orders by line, and within a line by column, the faults of the whole line
 // last; faults and warnings mixed, keeping the order of those at one place.
 void SortDiagnostics(DiagnosticList& diagnostics);
+// "23 faults and 2 warnings in 7 lines": all that were added, kept or not.
+std::string DiagnosticTotals(const DiagnosticList& diagnostics);
 // "zine80-pack: INPUT:LINE[:COLUMN]: [warning: ]text", shown safely.
 std::string FormatDiagnostic(const std::string& inputName, const Diagnostic& d);
 

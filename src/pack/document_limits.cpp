@@ -48,8 +48,12 @@ bool IsAlphanumeric(uint8_t b) {
 class LimitCheck {
  public:
   LimitCheck(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-             DiagnosticList& diagnostics)
-      : doc_(document), lines_(lines), raw_(raw), diagnostics_(diagnostics) {}
+             DiagnosticList& diagnostics, bool headerGiven)
+      : doc_(document),
+        lines_(lines),
+        raw_(raw),
+        headerGiven_(headerGiven),
+        diagnostics_(diagnostics) {}
 
   DocumentFacts Run() {
     facts_.size = doc_.size();
@@ -60,7 +64,7 @@ class LimitCheck {
     CheckSize();
     CheckMarker();
     CheckRawLineEnds();
-    CheckFirstLine();
+    if (!headerGiven_) CheckFirstLine();
     if (IsHeaderLetter(doc_[0]) && !ReadHeader()) return facts_;
     ReadBody();
     CheckLinks();
@@ -68,8 +72,8 @@ class LimitCheck {
   }
 
  private:
-  void Fault(uint32_t line, std::string text) {
-    diagnostics_.push_back({line, 0, false, std::move(text)});
+  void Fault(uint32_t line, std::string text, uint32_t column = 0) {
+    diagnostics_.push_back({line, column, false, std::move(text)});
   }
   void Warn(uint32_t line, std::string text) {
     diagnostics_.push_back({line, 0, true, std::move(text)});
@@ -127,7 +131,8 @@ class LimitCheck {
         for (auto b = doc_.begin() + 1; b != cr; ++b) title += *b == kTab ? " " : Glyph(*b);
         Warn(1, std::string("the first line is the header line: '") + static_cast<char>(first) +
                     "' (" + HeaderMeaning(first) + ") and the title \"" + title +
-                    "\"; if it is text, put a header line before it; a space after the '" +
+                    "\"; if it is text, put a header line before it (or pack with --title); a "
+                    "space after the '" +
                     static_cast<char>(first) + "' (the title's first column) ends this warning");
       }
       return;
@@ -140,7 +145,8 @@ class LimitCheck {
                   (blanksThenLetter ? "blanks before '" + std::string(1, static_cast<char>(doc_[p]))
                                     : "'" + std::string(1, static_cast<char>(first))) +
                   "', so it is no header line: the issue has no title and the P key does "
-                  "nothing; only a first character p, f or # (lower case) makes a header line");
+                  "nothing; only a first character p, f or # (lower case) makes a header line, "
+                  "or --title gives one");
     }
   }
 
@@ -255,6 +261,7 @@ class LimitCheck {
       }
       LinkFact link;
       link.inputLine = inputLine;
+      link.inputColumn = lines_.InputColumn(digit, start);
       link.digit = doc_[digit];
       for (size_t q = p + 1; q < end && IsDigitChar(doc_[q]); ++q) {
         link.targetDigits += static_cast<char>(doc_[q]);
@@ -284,7 +291,8 @@ class LimitCheck {
         Fault(link.inputLine,
               name +
                   " has no target: no digit follows its link mark, so the viewer answers "
-                  "\"Invalid line number\"");
+                  "\"Invalid line number\"",
+              link.inputColumn);
         continue;
       }
       const std::string digits =
@@ -293,11 +301,14 @@ class LimitCheck {
               : std::string();
       if (link.target == 0) {
         Fault(link.inputLine,
-              name + " leads to line 0" + digits + "; body lines are numbered from 1");
+              name + " leads to line 0" + digits + "; body lines are numbered from 1",
+              link.inputColumn);
       } else if (link.target > facts_.lineCount) {
-        Fault(link.inputLine, name + " leads to line " + std::to_string(link.target) + digits +
-                                  ", past the last line: the body has " +
-                                  std::to_string(facts_.lineCount) + " lines");
+        Fault(link.inputLine,
+              name + " leads to line " + std::to_string(link.target) + digits +
+                  ", past the last line: the body has " + std::to_string(facts_.lineCount) +
+                  " lines",
+              link.inputColumn);
       }
     }
   }
@@ -305,6 +316,7 @@ class LimitCheck {
   const std::vector<uint8_t>& doc_;
   const LineMap& lines_;
   bool raw_;
+  bool headerGiven_;
   DiagnosticList& diagnostics_;
   DocumentFacts facts_;
   uint32_t seventhThousandLine_ = 0;
@@ -323,6 +335,6 @@ const char* HeaderMeaning(uint8_t letter) {
 }
 
 DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-                          DiagnosticList& diagnostics) {
-  return LimitCheck(document, lines, raw, diagnostics).Run();
+                          DiagnosticList& diagnostics, bool headerGiven) {
+  return LimitCheck(document, lines, raw, diagnostics, headerGiven).Run();
 }

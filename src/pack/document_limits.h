@@ -12,6 +12,7 @@
 
 struct LinkFact {
   uint32_t inputLine = 0;    // where the link stands
+  uint32_t inputColumn = 0;  // and in which column (its digit, or the markup that wrote it)
   uint8_t digit = 0;         // its visible digit
   std::string targetDigits;  // every hidden digit, as written
   uint32_t target = 0;       // the line it leads to: the first four digits
@@ -36,6 +37,8 @@ const char* HeaderMeaning(uint8_t letter);
 // Checks `document` against every limit and appends one diagnostic per
 // fault (and the warnings) to `diagnostics`; `lines` tells the input line
 // of each document line. `raw` says the input held the bytes themselves,
-// which changes some of the advice.
+// which changes some of the advice; `headerGiven`, that the header line
+// came from the command line, so that its first line is not the editor's
+// guess to warn about.
 DocumentFacts CheckLimits(const std::vector<uint8_t>& document, const LineMap& lines, bool raw,
-                          DiagnosticList& diagnostics);
+                          DiagnosticList& diagnostics, bool headerGiven = false);

@@ -4,17 +4,21 @@
 
 #include "machine/digits.h"
 #include "pack/input_encoding.h"
+#include "pack/plain_text.h"
+#include "viewer/document_block.h"
 
 const char kPackUsage[] =
-    "usage: zine80-pack [--raw | --encoding NAME] [--ascii] [--attrs BAR,NORMAL,HIGHLIGHT]\n"
-    "                   [--viewer FILE] INPUT -o OUTPUT\n"
-    "       zine80-pack --html [--raw | --encoding NAME] [--ascii] [--attrs BAR,NORMAL,HIGHLIGHT]\n"
-    "                   [--page FILE] INPUT -o PAGE\n"
-    "       zine80-pack --check [--raw | --encoding NAME] [--ascii] INPUT\n"
+    "usage: zine80-pack [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--viewer FILE]\n"
+    "                   INPUT -o OUTPUT\n"
+    "       zine80-pack --html [SOURCE] [--attrs BAR,NORMAL,HIGHLIGHT] [--page FILE]\n"
+    "                   INPUT -o PAGE\n"
+    "       zine80-pack --check [SOURCE] INPUT\n"
     "       zine80-pack --extract [--raw] EXE [-o OUTPUT]\n"
-    "       zine80-pack --preview [--raw | --encoding NAME] [--ascii] [--attrs B,N,H]\n"
-    "                   [--keys SCRIPT] INPUT -o FILE.png\n"
-    "       zine80-pack --help | --version\n";
+    "       zine80-pack --preview [SOURCE] [--attrs B,N,H] [--keys SCRIPT]\n"
+    "                   INPUT -o FILE.png\n"
+    "       zine80-pack --help | --version\n"
+    "SOURCE: [--raw | --encoding NAME] [--ascii] [--plain [--wrap]]\n"
+    "        [--title TEXT [--header p|f|#]]\n";
 
 namespace {
 
@@ -30,7 +34,8 @@ constexpr const char kHelpSource[] =
     "with p, f or #, it is the header: p offers printing, f printing and saving, # neither;\n"
     "the rest of it is the title. Every character stands for its code-page-437 byte: box\n"
     "drawing, shades, accents, Greek and the PC's symbols (☺ • ♂ ▲ ⌂ ...) as themselves;\n"
-    "a letter followed by a combining accent counts as the accented letter.\n"
+    "a letter followed by a combining accent counts as the accented letter; ø and Ø are\n"
+    "written as φ and Φ, with a warning.\n"
     "A tab is eight columns. Markup:\n"
     "  {u} {/u}          underline on, off\n"
     "  {b} {/b}          emphasis on, off\n"
@@ -48,7 +53,9 @@ constexpr const char kHelpSource[] =
     "Refused, with exit status 1, one line per fault (zine80-pack: INPUT:LINE: ...) and\n"
     "no OUTPUT: a body line wider than 80 columns, more than 6,999 body lines, more than\n"
     "62,999 bytes, a header line without a line end, a link to line 0 or past the last\n"
-    "line, an empty issue, characters without a code-page-437 byte, unknown markup.\n"
+    "line, an empty issue, characters without a code-page-437 byte (one line for a run of\n"
+    "the same character, with the nearest glyphs: ═ or ─ for ━, ┌ for ╭), unknown markup;\n"
+    "then the totals (INPUT: 2 faults and 1 warning in 3 lines), which --check always gives.\n"
     "Warnings: a style left on at the end of a line, a first line that looks like text but\n"
     "is taken as the header (or the other way round). A bad option gives exit status 2.\n"
     "See zine80-pack(1).\n";
@@ -83,7 +90,8 @@ bool ParseAttrs(const std::string& text, BlockAttrs& attrs) {
 struct Parse {
   explicit Parse(PackArguments& arguments) : out(arguments) {}
   PackArguments& out;
-  bool check = false, extract = false, preview = false, attrsGiven = false, keysGiven = false;
+  bool check = false, extract = false, preview = false, attrsGiven = false, keysGiven = false,
+       headerGiven = false;
   std::vector<std::string> inputs;
 };
 
@@ -177,6 +185,41 @@ constexpr PackOption kPackOptions[] = {
      "--ascii",
      "write curly quotes, dashes, ... and the euro sign as ASCII (\" '\n"
      "- -- ... EUR) instead of refusing them"},
+    {"--plain", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.request.plain = true;
+       return true;
+     },
+     "--plain",
+     "INPUT is a plain text: no markup, a brace is a brace; the glyphs\n"
+     "of the bytes that have a meaning are still refused"},
+    {"--wrap", nullptr, false,
+     [](Parse& p, const std::string&, std::string&) {
+       p.out.request.wrap = true;
+       return true;
+     },
+     "--wrap",
+     "with --plain: break lines wider than 80 columns at the last space\n"
+     "that fits (a longer word is cut), the rest in the same indentation"},
+    {"--title", nullptr, true,
+     [](Parse& p, const std::string& value, std::string&) {
+       p.out.request.title = value;
+       return true;
+     },
+     "--title TEXT", "the header line is TEXT, and the first line of INPUT is body text"},
+    {"--header", nullptr, true,
+     [](Parse& p, const std::string& value, std::string& error) {
+       if (value.size() != 1 || !IsHeaderLetter(static_cast<uint8_t>(value[0]))) {
+         error = "--header takes p (print), f (print or save) or # (neither), not '" + value + "'";
+         return false;
+       }
+       p.out.request.headerLetter = value[0];
+       p.headerGiven = true;
+       return true;
+     },
+     "--header p|f|#",
+     "with --title: what the P key offers (default f): p printing, f\n"
+     "printing and saving, # neither"},
     {"--raw", nullptr, false,
      [](Parse& p, const std::string&, std::string&) {
        p.out.request.raw = true;
@@ -284,6 +327,18 @@ std::string SourceFault(const Parse& p) {
     return "give --raw or --encoding, not both: a --raw file is code page 437 already";
   }
   if (request.raw && request.ascii) return "--ascii does not go with --raw";
+  if (request.raw && (request.plain || request.title)) {
+    return std::string(request.plain ? "--plain" : "--title") +
+           " does not go with --raw: a --raw file holds the issue's bytes, header line and all";
+  }
+  if (request.wrap && !request.plain) {
+    return "--wrap goes only with --plain: wrapping a source with markup would move the lines "
+           "that its links lead to";
+  }
+  if (p.headerGiven && !request.title) return "--header goes only with --title";
+  std::vector<uint8_t> title;
+  std::string error;
+  if (request.title && !TitleBytes(*request.title, request.ascii, title, error)) return error;
   if (!request.page.empty() && !request.html) return "--page goes only with --html";
   if (request.html && (p.check || p.extract || p.preview || !request.viewer.empty())) {
     return "--html packs a page: it does not go with --check, --extract, --preview or --viewer";
@@ -307,6 +362,10 @@ std::string CheckExtractOrPackFault(const Parse& p) {
   }
   if (p.extract && !request.encoding.empty()) return "--encoding does not go with --extract";
   if (p.extract && request.ascii) return "--ascii does not go with --extract";
+  if (p.extract && (request.plain || request.title)) {
+    return std::string(request.plain ? "--plain" : "--title") +
+           " does not go with --extract: the issue comes out as a source with markup";
+  }
   if (!request.encoding.empty() && !EncodingKnown(request.encoding)) {
     return UnknownEncodingAdvice(request.encoding);
   }

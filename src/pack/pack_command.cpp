@@ -16,6 +16,7 @@
 #include "pack/html_edition.h"
 #include "pack/input_encoding.h"
 #include "pack/input_reading.h"
+#include "pack/plain_text.h"
 #include "pack/source_format.h"
 #include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
@@ -66,6 +67,41 @@ struct LoadedDocument {
   DocumentFacts facts;
 };
 
+// The document of a source file (in r.encoding), as markup or as a plain
+// text, with the header line of r.title and wrapped as r.wrap says. False
+// when the title cannot be written (reported); the faults of the source go
+// to `loaded.diagnostics`.
+bool ReadSource(const PackRequest& r, const std::vector<uint8_t>& file, LoadedDocument& loaded,
+                FILE* err) {
+  std::vector<uint8_t> title;
+  std::string error;
+  std::vector<std::string> warnings;
+  if (r.title && !TitleBytes(*r.title, r.ascii, title, error, &warnings)) {
+    Report(err, error);
+    return false;
+  }
+  for (const std::string& warning : warnings) Report(err, "warning: " + warning);
+  std::string text;
+  Diagnostic fault;
+  if (!r.encoding.empty() && !ConvertToUtf8(file, r.encoding, text, fault)) {
+    loaded.diagnostics.push_back(fault);
+    return true;
+  }
+  ParsedSource parsed = ParseSource(
+      r.encoding.empty() ? std::string_view(reinterpret_cast<const char*>(file.data()), file.size())
+                         : std::string_view(text),
+      SourceOptions{r.ascii, r.plain});
+  if (r.title) PrependHeader(parsed, static_cast<uint8_t>(r.headerLetter), title);
+  if (r.wrap) {
+    const bool hasHeader = !parsed.document.empty() && IsHeaderLetter(parsed.document[0]);
+    WrapLongLines(parsed.document, parsed.lines, hasHeader);
+  }
+  loaded.bytes = std::move(parsed.document);
+  loaded.lines = std::move(parsed.lines);
+  loaded.diagnostics = std::move(parsed.diagnostics);
+  return true;
+}
+
 // Reads and checks the document of `r.input`. False when it cannot be read
 // (reported); faults of the document are left in `loaded.diagnostics`.
 bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
@@ -86,29 +122,19 @@ bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
   }
   if (r.raw) {
     loaded.bytes = std::move(file);
-  } else {
-    std::string text;
-    Diagnostic fault;
-    if (!r.encoding.empty() && !ConvertToUtf8(file, r.encoding, text, fault)) {
-      loaded.diagnostics.push_back(fault);
-      return true;
-    }
-    ParsedSource parsed =
-        ParseSource(r.encoding.empty()
-                        ? std::string_view(reinterpret_cast<const char*>(file.data()), file.size())
-                        : std::string_view(text),
-                    SourceOptions{r.ascii});
-    loaded.bytes = std::move(parsed.document);
-    loaded.lines = std::move(parsed.lines);
-    loaded.diagnostics = std::move(parsed.diagnostics);
+  } else if (!ReadSource(r, file, loaded, err)) {
+    return false;
   }
-  loaded.facts = CheckLimits(loaded.bytes, loaded.lines, r.raw, loaded.diagnostics);
+  loaded.facts =
+      CheckLimits(loaded.bytes, loaded.lines, r.raw, loaded.diagnostics, r.title.has_value());
   SortDiagnostics(loaded.diagnostics);
   return true;
 }
 
-// Prints the faults and warnings; true when there were no faults.
-bool PrintDiagnostics(const std::string& name, const DiagnosticList& diagnostics, FILE* err) {
+// Prints the faults and warnings, and after them their totals when there
+// are faults or `totals` asks for them; true when there were no faults.
+bool PrintDiagnostics(const std::string& name, const DiagnosticList& diagnostics, FILE* err,
+                      bool totals = false) {
   for (const Diagnostic& d : diagnostics) {
     std::fprintf(err, "%s\n", FormatDiagnostic(name, d).c_str());
   }
@@ -118,6 +144,7 @@ bool PrintDiagnostics(const std::string& name, const DiagnosticList& diagnostics
            std::to_string(more) + (more == 1 ? " more fault or warning not shown"
                                              : " more faults and warnings not shown"));
   }
+  if (totals || HasFaults(diagnostics)) Report(err, name, DiagnosticTotals(diagnostics));
   return !HasFaults(diagnostics);
 }
 
@@ -187,7 +214,7 @@ int Check(const PackRequest& r, FILE* out, FILE* err) {
     PrintHeader(d, out);
     std::fflush(out);
   }
-  if (!PrintDiagnostics(name, d.diagnostics, err)) return 1;
+  if (!PrintDiagnostics(name, d.diagnostics, err, true)) return 1;
   PrintFacts(name, d, out);
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,19 @@ struct PackRequest {
   bool raw = false;      // the input (or output, when extracting) is the document's bytes
   std::string encoding;  // of the source (pack, check); empty: UTF-8
   bool ascii = false;    // typographic characters become ASCII (pack, check)
+  bool plain = false;    // the source is a plain text, without markup (pack, check)
+  bool wrap = false;     // with plain: lines wider than 80 columns are broken
   BlockAttrs attrs;      // for packing
   std::string viewer;    // for packing: the viewer to copy
   bool html = false;     // for packing: into a copy of the web edition's page instead
   std::string page;      // for packing with html: the page to copy
   std::string input;     // the document (pack, check) or the viewer (extract); "-": stdin
   std::string output;    // pack, extract; "-" (or, extracting, empty): standard output
+  // The title (UTF-8), when the command line gives the header line (pack,
+  // check): then all of the source is body, and headerLetter (p, f or #)
+  // says what the P key offers.
+  std::optional<std::string> title;
+  char headerLetter = 'f';
 };
 
 // Runs one command. Findings go to `out`, faults and warnings to `err`, one
@@ -31,7 +39,7 @@ int RunPackRequest(const PackRequest& request, FILE* out, FILE* err);
 // running builder (found through /proc/self/exe, else from argv0).
 std::string DefaultViewerPath(const char* argv0);
 
-// The document of source.input (with its raw, encoding and ascii) read and
-// checked as packing does it: its faults
-// and warnings go to `err`; false when it cannot be read or has faults.
+// The document of source.input (with its raw, encoding, ascii, plain, wrap
+// and title) read and checked as packing does it: its faults and warnings
+// go to `err`; false when it cannot be read or has faults.
 bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err);

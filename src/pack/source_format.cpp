@@ -94,6 +94,104 @@ const char* AsciiFor(uint32_t cp) {
   return nullptr;
 }
 
+// Box drawing that code page 437 lacks, and the nearest of its glyphs:
+// heavy lines as double ones (where code page 437 has the form) or as single
+// ones; rounded corners, dashed lines and half lines as single ones.
+struct NearestBox {
+  uint16_t codePoint;
+  const char* asDouble;  // null: no double form
+  const char* asSingle;
+};
+constexpr NearestBox kNearestBox[] = {
+    // Heavy lines, corners, tees and the cross.
+    {0x2501, "═", "─"},
+    {0x2503, "║", "│"},
+    {0x250F, "╔", "┌"},
+    {0x2513, "╗", "┐"},
+    {0x2517, "╚", "└"},
+    {0x251B, "╝", "┘"},
+    {0x2523, "╠", "├"},
+    {0x252B, "╣", "┤"},
+    {0x2533, "╦", "┬"},
+    {0x253B, "╩", "┴"},
+    {0x254B, "╬", "┼"},
+    // Light and heavy mixed, as single and double mixed.
+    {0x250D, "╒", "┌"},
+    {0x250E, "╓", "┌"},
+    {0x2511, "╕", "┐"},
+    {0x2512, "╖", "┐"},
+    {0x2515, "╘", "└"},
+    {0x2516, "╙", "└"},
+    {0x2519, "╛", "┘"},
+    {0x251A, "╜", "┘"},
+    {0x251D, "╞", "├"},
+    {0x2520, "╟", "├"},
+    {0x2525, "╡", "┤"},
+    {0x2528, "╢", "┤"},
+    {0x252F, "╤", "┬"},
+    {0x2530, "╥", "┬"},
+    {0x2537, "╧", "┴"},
+    {0x2538, "╨", "┴"},
+    {0x253F, "╪", "┼"},
+    {0x2542, "╫", "┼"},
+    // Heavy dashed lines and heavy half lines.
+    {0x2505, "═", "─"},
+    {0x2507, "║", "│"},
+    {0x2509, "═", "─"},
+    {0x250B, "║", "│"},
+    {0x254D, "═", "─"},
+    {0x254F, "║", "│"},
+    {0x2578, "═", "─"},
+    {0x2579, "║", "│"},
+    {0x257A, "═", "─"},
+    {0x257B, "║", "│"},
+    // Light dashed lines, light half lines, rounded corners, diagonals.
+    {0x2504, nullptr, "─"},
+    {0x2506, nullptr, "│"},
+    {0x2508, nullptr, "─"},
+    {0x250A, nullptr, "│"},
+    {0x254C, nullptr, "─"},
+    {0x254E, nullptr, "│"},
+    {0x2574, nullptr, "─"},
+    {0x2575, nullptr, "│"},
+    {0x2576, nullptr, "─"},
+    {0x2577, nullptr, "│"},
+    {0x256D, nullptr, "┌"},
+    {0x256E, nullptr, "┐"},
+    {0x256F, nullptr, "┘"},
+    {0x2570, nullptr, "└"},
+    {0x2571, nullptr, "/"},
+    {0x2572, nullptr, "the backslash"},  // named: messages show a backslash doubled
+    {0x2573, nullptr, "X"},
+};
+
+const NearestBox* NearestBoxFor(uint32_t cp) {
+  for (const NearestBox& b : kNearestBox) {
+    if (b.codePoint == cp) return &b;
+  }
+  return nullptr;
+}
+
+// Letters that code page 437 lacks and that are written as the glyph that
+// stands for them by custom, with a warning.
+struct StandIn {
+  uint32_t codePoint;
+  uint8_t byte;
+};
+constexpr StandIn kStandIns[] = {{0x00F8, 0xED}, {0x00D8, 0xE8}};  // ø as φ, Ø as Φ
+
+const StandIn* StandInFor(uint32_t cp) {
+  for (const StandIn& s : kStandIns) {
+    if (s.codePoint == cp) return &s;
+  }
+  return nullptr;
+}
+
+std::string GlyphOf(uint8_t byte) {
+  char glyph[4];
+  return std::string(glyph, static_cast<size_t>(Cp437ToUtf8(byte, glyph)));
+}
+
 // The style markup and its bytes.
 struct StyleMarkup {
   const char* name;
@@ -140,7 +238,13 @@ class Parser {
     size_t i = 0;
     // A UTF-8 signature that some editors write first is not text.
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-    while (i < s_.size()) i = Step(i);
+    while (i < s_.size()) {
+      i = Step(i);
+      // A run ends at the first character that does not go on with it.
+      if (!runGoesOn_) EndRun();
+      runGoesOn_ = false;
+    }
+    EndRun();
     return std::move(out_);
   }
 
@@ -168,7 +272,7 @@ class Parser {
       Emit(kTab);
       return i + 1;
     }
-    if (c == '{') return Markup(i);
+    if (c == '{' && !options_.plain) return Markup(i);
     uint32_t cp = 0;
     const size_t length = DecodeUtf8(s_, i, cp);
     if (length == 0) return InvalidUtf8(i);
@@ -196,9 +300,13 @@ class Parser {
   // fault, true.
   bool RefusedCharacter(uint32_t cp) {
     if (cp < 0x20 || cp == 0x7F) {
-      Fault(column_, "control character " + CodePointName(cp) +
-                         " cannot stand in the source; write its byte as {#" + std::to_string(cp) +
-                         "}");
+      const std::string markup = "{#" + std::to_string(cp) + "}";
+      Fault(column_,
+            "control character " + CodePointName(cp) +
+                (options_.plain ? " cannot stand in a plain text; remove it, or leave "
+                                  "out --plain and write its byte as " +
+                                      markup
+                                : " cannot stand in the source; write its byte as " + markup));
       return true;
     }
     if (cp >= 0x80 && cp < 0xA0) {
@@ -227,17 +335,26 @@ class Parser {
     const std::string shown(s_.substr(i, end - i));
     if (!marks.empty()) {
       Fault(column_, "'" + shown + "' (" + CodePointName(cp) + " with the combining mark" + marks +
-                         ") has no code-page-437 character; use a letter of code page 437 or "
-                         "{#N}");
+                         ") has no code-page-437 character; use a letter of code page 437" +
+                         (options_.plain ? "" : " or {#N}"));
+      return end;
+    }
+    if (const StandIn* standIn = StandInFor(cp)) {
+      Emit(standIn->byte);
+      AddToRun(cp, shown, true);
       return end;
     }
     const int byte = UnicodeToCp437(cp);
     if (byte < 0) {
       NoByteFor(cp, shown);
     } else if (const RefusedGlyph* r = FindRefused(byte)) {
-      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
-                         ") cannot stand in the text: its byte " + std::to_string(byte) + " " +
-                         r->meaning + " and would not show; write " + r->instead + " instead");
+      // In a plain text only the tab and the line end can be written.
+      const bool markup = r->instead[0] == '{';
+      Fault(column_,
+            "'" + shown + "' (" + CodePointName(cp) + ") cannot stand in the text: its byte " +
+                std::to_string(byte) + " " + r->meaning + " and would not show; " +
+                (options_.plain && markup ? "use another character (a plain text has no markup)"
+                                          : std::string("write ") + r->instead + " instead"));
     } else {
       Emit(static_cast<uint8_t>(byte));
     }
@@ -264,19 +381,66 @@ class Parser {
   }
 
   // A character that code page 437 lacks: its ASCII with --ascii, else a
-  // fault.
+  // fault, told once for its run.
   void NoByteFor(uint32_t cp, const std::string& shown) {
     const char* ascii = AsciiFor(cp);
-    if (ascii == nullptr) {
-      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
-                         ") has no code-page-437 byte; use a character of code page 437 or {#N}");
-    } else if (options_.ascii) {
+    if (ascii != nullptr && options_.ascii) {
       for (const char* a = ascii; *a != '\0'; ++a) Emit(static_cast<uint8_t>(*a));
     } else {
-      Fault(column_, "'" + shown + "' (" + CodePointName(cp) +
-                         ") has no code-page-437 byte; write " + AsciiQuoted(ascii) +
-                         " instead, or pack with --ascii to replace such characters");
+      AddToRun(cp, shown, false);
     }
+  }
+
+  // Goes on with the run of `cp` that the last character made, or ends that
+  // run and starts one.
+  void AddToRun(uint32_t cp, const std::string& shown, bool standIn) {
+    runGoesOn_ = true;
+    if (run_.count > 0 && run_.codePoint == cp && run_.standIn == standIn && run_.line == line_ &&
+        run_.column + run_.count == column_) {
+      ++run_.count;
+      return;
+    }
+    EndRun();
+    run_ = {cp, shown, line_, column_, 1, standIn};
+  }
+
+  // The fault (or, for a stand-in, the warning) of the run read last.
+  void EndRun() {
+    if (run_.count == 0) return;
+    const CharacterRun run = run_;
+    run_.count = 0;
+    const bool one = run.count == 1;
+    std::string text = "'" + run.shown + "' (" + CodePointName(run.codePoint) + ")";
+    if (!one) {
+      text = std::to_string(run.count) + " \u00d7 " + text + ", columns " +
+             std::to_string(run.column) + "\u2013" + std::to_string(run.column + run.count - 1) +
+             ",";
+    }
+    text += one ? " has" : " have";
+    text += " no code-page-437 byte";
+    if (run.standIn) {
+      const uint8_t byte = StandInFor(run.codePoint)->byte;
+      text += std::string(one ? " and is written as " : " and are written as ") + GlyphOf(byte) +
+              (one ? ", its usual stand-in" : ", their usual stand-in");
+      diagnostics().push_back({run.line, run.column, true, std::move(text)});
+      return;
+    }
+    diagnostics().push_back({run.line, run.column, false, text + "; " + Advice(run.codePoint)});
+  }
+
+  // What to write instead of a character that code page 437 lacks.
+  std::string Advice(uint32_t cp) const {
+    if (const NearestBox* box = NearestBoxFor(cp)) {
+      if (box->asDouble == nullptr) return std::string(box->asSingle) + " is the nearest";
+      return std::string(box->asDouble) + " (double) or " + box->asSingle +
+             " (single) are the nearest";
+    }
+    if (const char* ascii = AsciiFor(cp)) {
+      return "write " + AsciiQuoted(ascii) +
+             " instead, or pack with --ascii to replace such characters";
+    }
+    return options_.plain ? "use a character of code page 437"
+                          : "use a character of code page 437 or {#N}";
   }
 
   static std::string AsciiQuoted(const char* ascii) {
@@ -285,9 +449,13 @@ class Parser {
   }
 
   void EndLine() {
+    ++column_;
+    Emit(kCR);
     ++line_;
     column_ = 0;
-    Emit(kCR);
+    // A CR starts the next document line; a line end in the source starts
+    // it on the next source line, {#13} on the same one.
+    out_.lines.firstInputLine.back() = line_;
   }
 
   // Markup in braces at s_[i] ('{'), which ends at the first '}' of the line.
@@ -384,17 +552,28 @@ class Parser {
                         "another character between them");
     }
     doc.push_back(b);
-    // A CR starts the next document line; a line end in the source starts
-    // it on the next source line, {#13} on the same one.
+    out_.lines.columns.push_back(column_);
     if (b == kCR) out_.lines.firstInputLine.push_back(line_);
   }
 
+  DiagnosticList& diagnostics() { return out_.diagnostics; }
   void Fault(uint32_t column, std::string text) {
-    out_.diagnostics.push_back({line_, column, false, std::move(text)});
+    diagnostics().push_back({line_, column, false, std::move(text)});
   }
   void Warn(uint32_t column, std::string text) {
-    out_.diagnostics.push_back({line_, column, true, std::move(text)});
+    diagnostics().push_back({line_, column, true, std::move(text)});
   }
+
+  // Characters in a row that are one and the same, each told by the same
+  // diagnostic.
+  struct CharacterRun {
+    uint32_t codePoint = 0;
+    std::string shown;
+    uint32_t line = 0;
+    uint32_t column = 0;  // of the first
+    uint32_t count = 0;   // 0: no run
+    bool standIn = false;
+  };
 
   std::string_view s_;
   SourceOptions options_;
@@ -403,6 +582,8 @@ class Parser {
   uint32_t column_ = 0;        // the column of the character being read
   size_t linkEnd_ = SIZE_MAX;  // the document's size right after a link's target
   std::string lastLink_;
+  CharacterRun run_;
+  bool runGoesOn_ = false;  // the character just read went on with run_
 };
 
 // The markup of a style code, or null.

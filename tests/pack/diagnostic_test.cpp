@@ -94,6 +94,32 @@ TEST(DiagnosticList, KeepsTheFirstToldAndCountsAll) {
   EXPECT_FALSE(HasFaults(list));
 }
 
+// The totals count every fault and warning, kept or not, and the lines
+// they stand on.
+TEST(DiagnosticTotals, CountAllAndTheirLines) {
+  const struct {
+    std::vector<Diagnostic> given;
+    std::string totals;
+  } cases[] = {
+      {{}, "0 faults and 0 warnings"},
+      {{{4, 1, false, "a"}}, "1 fault and 0 warnings in 1 line"},
+      {{{4, 1, true, "a"}, {4, 9, true, "b"}}, "0 faults and 2 warnings in 1 line"},
+      {{{9, 0, false, "a"},
+        {2, 1, true, "b"},
+        {9, 3, false, "c"},
+        {100000, 1, false, "d"},
+        {2, 5, false, "e"}},
+       "4 faults and 1 warning in 3 lines"},
+  };
+  for (const auto& c : cases) {
+    DiagnosticList list(2);
+    for (const Diagnostic& d : c.given) list.push_back(d);
+    EXPECT_EQ(DiagnosticTotals(list), c.totals);
+    list.clear();
+    EXPECT_EQ(DiagnosticTotals(list), "0 faults and 0 warnings");
+  }
+}
+
 TEST(DiagnosticFormat, NamesInputLineAndColumn) {
   EXPECT_EQ(FormatDiagnostic("in.txt", {3, 7, false, "bad"}), "zine80-pack: in.txt:3:7: bad");
   EXPECT_EQ(FormatDiagnostic("in.txt", {3, 0, true, "odd"}), "zine80-pack: in.txt:3: warning: odd");

@@ -239,6 +239,35 @@ TEST(Limits, FaultsNameTheSourceLine) {
   EXPECT_EQ(found[0].line, 3u);
 }
 
+// A link's fault names the column of its markup in a source, of its digit
+// in a raw document.
+TEST(Limits, LinkFaultsNameTheirColumn) {
+  ParsedSource p = ParseSource("# T\nsee é{b}{link 3 0}{/b} and 4{#15}9\n\t{link 5 7}\n");
+  ASSERT_TRUE(p.diagnostics.empty());
+  DiagnosticList found;
+  CheckLimits(p.document, p.lines, false, found);
+  SortDiagnostics(found);
+  ASSERT_EQ(found.size(), 3u) << Listing(found);
+  EXPECT_EQ(FormatDiagnostic("in", found[0]),
+            "zine80-pack: in:2:9: link 3 leads to line 0; body lines are numbered from 1");
+  EXPECT_EQ(FormatDiagnostic("in", found[1]),
+            "zine80-pack: in:2:28: link 4 leads to line 9, past the last line: the body has 2 "
+            "lines");
+  EXPECT_EQ(found[2].line, 3u);
+  EXPECT_EQ(found[2].column, 2u);
+  found.clear();
+  CheckLimits(Bytes("# T\rab 3\x0f\r\t7\x06\x0f"
+                    "0\x05\r"),
+              LineMap{}, true, found);
+  SortDiagnostics(found);
+  ASSERT_EQ(found.size(), 2u) << Listing(found);
+  EXPECT_EQ(FormatDiagnostic("in", found[0]),
+            "zine80-pack: in:2:4: link 3 has no target: no digit follows its link mark, so the "
+            "viewer answers \"Invalid line number\"");
+  EXPECT_EQ(found[1].line, 3u);
+  EXPECT_EQ(found[1].column, 2u);
+}
+
 TEST(Limits, RawLineFeedsAreNamed) {
   DiagnosticList found;
   CheckLimits(Bytes(std::string(50, 'a') + "\n" + std::string(50, 'b') + "\n"), LineMap{}, true,

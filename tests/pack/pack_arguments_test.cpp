@@ -26,6 +26,9 @@ std::string Describe(const PackArguments& a) {
   if (r.raw) s += " raw";
   if (r.ascii) s += " ascii";
   if (r.html) s += " html";
+  if (r.plain) s += " plain";
+  if (r.wrap) s += " wrap";
+  if (r.title) s += " title=" + *r.title + " header=" + r.headerLetter;
   if (!r.encoding.empty()) s += " encoding=" + r.encoding;
   if (!r.viewer.empty()) s += " viewer=" + r.viewer;
   if (!r.page.empty()) s += " page=" + r.page;
@@ -90,6 +93,28 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"PreviewAttrs",
                       {"--preview", "--attrs=1F,07,0A", "in", "-o", "a.png"},
                       "preview pack in=in out=a.png attrs=1F,07,0A",
+                      ""},
+        ArgumentsCase{"Plain",
+                      {"--plain", "--wrap", "--title", " GPL-3", "in.txt", "-o", "out"},
+                      "run pack in=in.txt out=out plain wrap title= GPL-3 header=f",
+                      ""},
+        ArgumentsCase{
+            "PlainEverywhere",
+            {"--check", "--plain", "--title=T", "--header=#", "--encoding", "latin1", "in.txt"},
+            "run check in=in.txt out= plain title=T header=# encoding=latin1",
+            ""},
+        ArgumentsCase{"PlainPreview",
+                      {"--preview", "--plain", "--wrap", "in", "-o", "a.png"},
+                      "preview pack in=in out=a.png plain wrap",
+                      ""},
+        ArgumentsCase{"PlainHtml",
+                      {"--html", "--plain", "--ascii", "in", "-o", "p.html"},
+                      "run pack in=in out=p.html ascii html plain",
+                      ""},
+        // A title for a source with markup: its every line is body.
+        ArgumentsCase{"TitleWithMarkup",
+                      {"--title", "", "--header", "p", "in", "-o", "o"},
+                      "run pack in=in out=o title= header=p",
                       ""},
         // --help and --version win over what follows them, not over a fault
         // before them.
@@ -182,6 +207,44 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"CheckWithOutput",
                       {"--check", "in", "-o", "o"},
                       "",
-                      "--check writes no file: leave out -o"}));
+                      "--check writes no file: leave out -o"},
+        ArgumentsCase{"WrapWithoutPlain",
+                      {"--wrap", "in", "-o", "o"},
+                      "",
+                      "--wrap goes only with --plain: wrapping a source with markup would move "
+                      "the lines that its links lead to"},
+        ArgumentsCase{"PlainAndRaw",
+                      {"--raw", "--plain", "in", "-o", "o"},
+                      "",
+                      "--plain does not go with --raw"},
+        ArgumentsCase{"TitleAndRaw",
+                      {"--raw", "--title", "T", "in", "-o", "o"},
+                      "",
+                      "--title does not go with --raw"},
+        ArgumentsCase{"HeaderWithoutTitle",
+                      {"--plain", "--header", "p", "in", "-o", "o"},
+                      "",
+                      "--header goes only with --title"},
+        ArgumentsCase{"HeaderLetterUnknown",
+                      {"--title", "T", "--header", "P", "in", "-o", "o"},
+                      "",
+                      "--header takes p (print), f (print or save) or # (neither), not 'P'"},
+        ArgumentsCase{"HeaderTwoLetters",
+                      {"--title", "T", "--header", "pf", "in", "-o", "o"},
+                      "",
+                      "not 'pf'"},
+        ArgumentsCase{"TitleWithoutGlyph",
+                      {"--title", "a ✓", "in", "-o", "o"},
+                      "",
+                      "--title: column 3: '✓' (U+2713) has no code-page-437 byte"},
+        ArgumentsCase{"PlainWithExtract",
+                      {"--extract", "--plain", "exe"},
+                      "",
+                      "--plain does not go with --extract: the issue comes out as a source with "
+                      "markup"},
+        ArgumentsCase{"TitleWithExtract",
+                      {"--extract", "--title", "T", "exe"},
+                      "",
+                      "--title does not go with --extract"}));
 
 }  // namespace

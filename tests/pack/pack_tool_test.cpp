@@ -90,6 +90,12 @@ std::string ViewerArg() {
   return "--viewer " + ShellQuote(Built("zine80-viewer"));
 }
 
+std::string Times(int count, const std::string& piece) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 std::string Lines(int count, const std::string& line) {
   std::string text;
   for (int i = 0; i < count; ++i) text += line + "\n";
@@ -101,7 +107,8 @@ struct RefusalCase {
   const char* name;
   std::string input;
   bool raw;
-  std::string message;  // a part of stderr
+  std::string message;       // a part of stderr
+  std::string options = "";  // more options, before INPUT
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) {
   *os << c.name;
@@ -115,12 +122,13 @@ class PackRefusal : public testing::TestWithParam<RefusalCase> {
 TEST_P(PackRefusal, SaysWhyAndWritesNothing) {
   const RefusalCase& c = GetParam();
   WriteWholeFile("in.txt", c.input);
-  ToolResult r = Pack(std::string(c.raw ? "--raw " : "") + ViewerArg() + " in.txt -o out.exe");
+  const std::string options = std::string(c.raw ? "--raw " : "") + c.options + " ";
+  ToolResult r = Pack(options + ViewerArg() + " in.txt -o out.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
   // --check finds the same.
-  r = Pack(std::string("--check ") + (c.raw ? "--raw " : "") + "in.txt");
+  r = Pack("--check " + options + "in.txt");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
 }
@@ -137,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HeaderWithoutLineEnd", "p Title", false,
                     "zine80-pack: in.txt:1: the header line ('p' and the title) has no line end"},
         RefusalCase{"LinkToZero", "# T\n{link 3 0}\n", false,
-                    "zine80-pack: in.txt:2: link 3 leads to line 0"},
+                    "zine80-pack: in.txt:2:1: link 3 leads to line 0"},
         RefusalCase{"LinkPastTheEnd", "# T\n{link 3 2}\n", false,
-                    "zine80-pack: in.txt:2: link 3 leads to line 2, past the last line"},
+                    "zine80-pack: in.txt:2:1: link 3 leads to line 2, past the last line"},
         RefusalCase{"Empty", "", false, "zine80-pack: in.txt:1: the issue is empty"},
         RefusalCase{"UnknownMarkup", "# T\nab {xyz}\n", false,
                     "zine80-pack: in.txt:2:4: unknown markup {xyz}"},
@@ -157,12 +165,132 @@ INSTANTIATE_TEST_SUITE_P(
                     "zine80 program, use --extract"},
         RefusalCase{"RawMarker", std::string("a\x05ZZZZZ\r"), true,
                     "zine80-pack: in.txt:1: byte 5 followed by \"ZZZZZ\" is the one sequence an "
-                    "issue cannot hold"}));
+                    "issue cannot hold"},
+        // One line for a run of a character without a byte, and the totals
+        // last.
+        RefusalCase{"HeavyRule", "# T\n" + Lines(10, "x") + "1234" + Times(79, "━") + "\n", false,
+                    "zine80-pack: in.txt:12:5: 79 × '━' (U+2501), columns 5–83, have no "
+                    "code-page-437 byte; ═ (double) or ─ (single) are the nearest\n"
+                    "zine80-pack: in.txt: 1 fault and 0 warnings in 1 line\n"},
+        // A plain text refuses the glyphs of the bytes that have a meaning,
+        // and, without --wrap, its wide lines.
+        RefusalCase{"PlainHeart", "# T\nI ♥ {it}\n", false,
+                    "zine80-pack: in.txt:2:3: '♥' (U+2665) cannot stand in the text: its byte 3 "
+                    "switches underline on and would not show; use another character (a plain "
+                    "text has no markup)",
+                    "--plain"},
+        RefusalCase{"PlainLinkMark", "{a}\t☼\n", false,
+                    "zine80-pack: in.txt:1:5: '☼' (U+263C) cannot stand in the text",
+                    "--plain --wrap"},
+        RefusalCase{"PlainWideLine", "# T\n" + std::string(81, '{') + "\n", false,
+                    "zine80-pack: in.txt:2: the line is 81 columns wide", "--plain"}));
 
 class PackTool : public testing::Test {
  protected:
   ScratchFolder folder_;
 };
+
+// Texts not written for zine80, made into issues as they are: an excerpt
+// of a Debian copyright file (tabs, braces, curly quotes, lines wider than
+// 80 columns) and a C source.
+struct PlainCase {
+  const char* name;
+  const char* file;     // in tests/pack/plain
+  std::string options;  // with --plain
+  std::string header;   // the first line --check prints
+};
+void PrintTo(const PlainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlainTexts : public testing::TestWithParam<PlainCase> {
+ protected:
+  ScratchFolder folder_;
+};
+
+// The last line of a message.
+std::string LastLine(const std::string& text) {
+  const size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST_P(PlainTexts, AreCheckedPackedAndExtracted) {
+  const PlainCase& c = GetParam();
+  const std::string text =
+      ReadWholeFile(std::string(ZINE80_SOURCE_DIR) + "/tests/pack/plain/" + c.file);
+  ASSERT_FALSE(text.empty());
+  WriteWholeFile("in.txt", text);
+  // As a source with markup it is refused, with the totals last.
+  ToolResult r = Pack("--check in.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(LastLine(r.err).rfind("zine80-pack: in.txt: ", 0), 0u) << r.err;
+  EXPECT_NE(LastLine(r.err).find(" faults and "), std::string::npos) << r.err;
+
+  r = Pack("--check " + c.options + " in.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zine80-pack: in.txt: 0 faults and 0 warnings\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.header);
+  const size_t widest = r.out.find("widest line: ");
+  ASSERT_NE(widest, std::string::npos) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(widest + 13)), 80) << r.out;
+
+  ASSERT_EQ(Pack(c.options + " " + ViewerArg() + " in.txt -o out.exe").status, 0);
+  // Line ends in CR LF make the same issue.
+  std::string crlf;
+  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  WriteWholeFile("crlf.txt", crlf);
+  ASSERT_EQ(Pack(c.options + " " + ViewerArg() + " crlf.txt -o crlf.exe").status, 0);
+  EXPECT_TRUE(FileBytes("crlf.exe") == FileBytes("out.exe"));
+  // The source that --extract gives packs, as markup, into the same viewer.
+  r = Pack("--extract out.exe -o source.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string source = ReadWholeFile("source.txt");
+  EXPECT_NE(source.find("{{"), std::string::npos) << source;
+  ASSERT_EQ(Pack(ViewerArg() + " source.txt -o again.exe").status, 0);
+  EXPECT_TRUE(FileBytes("again.exe") == FileBytes("out.exe"));
+  // The page carries the same issue.
+  if (!std::filesystem::exists(Built("zine80-page.html"))) return;
+  r = Pack("--html " + c.options + " in.txt -o out.html");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Pack("--extract out.html").out, source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlainTexts,
+    testing::Values(PlainCase{"DebianCopyright", "copyright.txt",
+                              "--plain --wrap --ascii --title ' libgcrypt20: copyright'",
+                              "header: f (print or save), title: \" libgcrypt20: copyright\" (23 "
+                              "columns)"},
+                    PlainCase{"CSource", "count_words.c",
+                              "--plain --wrap --title ' count_words.c' --header '#'",
+                              "header: # (no printing or saving), title: \" count_words.c\" (14 "
+                              "columns)"}));
+
+// What the plain options make of a small text, as the source --extract
+// gives back.
+TEST_F(PackTool, PlainTextsAsTheirSource) {
+  const struct {
+    std::string input;
+    std::string options;
+    std::string source;
+  } cases[] = {
+      // The first line is the header, unless --title gives it.
+      {"p Title\n{b} x\n", "--plain", "p Title\n{{b} x\n"},
+      {"p Title\n{b} x\n", "--plain --title ' T'", "f T\np Title\n{{b} x\n"},
+      {"p Title\n{b} x\n", "--plain --title '' --header p", "p\np Title\n{{b} x\n"},
+      // --title goes with markup too: then every line of it is body.
+      {"{b}x{/b}\n", "--title ' T' --header '#'", "# T\n{b}x{/b}\n"},
+      {"# T\n\t" + std::string(80, 'a') + " b\n", "--plain --wrap",
+       "# T\n\t" + std::string(72, 'a') + "\n\t" + std::string(8, 'a') + " b\n"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile("in.txt", c.input);
+    ToolResult r = Pack(c.options + " " + ViewerArg() + " in.txt -o out.exe");
+    ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.options;
+    EXPECT_EQ(Pack("--extract out.exe").out, c.source) << c.options;
+  }
+}
 
 TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
   // In the order of the lines, whichever check found them.
@@ -174,15 +302,18 @@ TEST_F(PackTool, EveryFaultOnALineOfItsOwn) {
             "style codes and hidden link targets nothing)\n"
             "zine80-pack: in.txt:3:1: unknown markup {nope}; the markup is {u} {/u} {b} {/b} {i} "
             "{/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'\n"
-            "zine80-pack: in.txt:4: link 9 leads to line 7, past the last line: the body has 3 "
-            "lines\n");
+            "zine80-pack: in.txt:4:1: link 9 leads to line 7, past the last line: the body has 3 "
+            "lines\n"
+            "zine80-pack: in.txt: 3 faults and 0 warnings in 3 lines\n");
 }
 
-// At most 200 faults and warnings are told; the rest are counted.
+// At most 200 faults and warnings are told; the rest are counted, and the
+// totals count them all.
 struct CapCase {
   int faults;
   size_t lines;          // lines of stderr
-  std::string lastLine;  // the last of them
+  std::string lastLine;  // the last but one; the last is the totals
+  std::string totals;
 };
 
 class DiagnosticCap : public testing::TestWithParam<CapCase> {
@@ -197,17 +328,21 @@ TEST_P(DiagnosticCap, TellsAtMost200) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines);
   const size_t last = r.err.rfind('\n', r.err.size() - 2);
-  EXPECT_EQ(r.err.substr(last + 1), c.lastLine + "\n");
+  const size_t lastButOne = r.err.rfind('\n', last - 1);
+  EXPECT_EQ(r.err.substr(lastButOne + 1), c.lastLine + "\nzine80-pack: in.txt: " + c.totals + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, DiagnosticCap,
     testing::Values(
-        CapCase{200, 200,
+        CapCase{200, 201,
                 "zine80-pack: in.txt:201:1: unknown markup {x}; the markup is {u} {/u} {b} {/b} "
-                "{i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'"},
-        CapCase{201, 201, "zine80-pack: in.txt: 1 more fault or warning not shown"},
-        CapCase{250, 201, "zine80-pack: in.txt: 50 more faults and warnings not shown"}));
+                "{i} {/i}, {link D N}, {#N} and {#xHH}, and {{ for a literal '{'",
+                "200 faults and 0 warnings in 200 lines"},
+        CapCase{201, 202, "zine80-pack: in.txt: 1 more fault or warning not shown",
+                "201 faults and 0 warnings in 201 lines"},
+        CapCase{250, 202, "zine80-pack: in.txt: 50 more faults and warnings not shown",
+                "250 faults and 0 warnings in 250 lines"}));
 
 // An output that cannot be written: exit status 1 with the reason, and no
 // file left behind, not even the temporary one.
@@ -666,9 +801,12 @@ TEST_P(CheckHeader, FirstLineAndWarning) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.header);
   if (c.warning.empty()) {
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "zine80-pack: in.txt: 0 faults and 0 warnings\n");
   } else {
     EXPECT_NE(r.err.find("zine80-pack: in.txt:1: warning: " + c.warning), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("zine80-pack: in.txt: 0 faults and 1 warning in 1 line\n"),
+              std::string::npos)
         << r.err;
   }
 }
@@ -865,7 +1003,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"CheckStandardInput",
                    "--check - < in.txt",
                    0,
-                   "",
+                   "zine80-pack: <stdin>: 0 faults and 0 warnings",
                    "header: # (no printing or saving), title: \" T\" (2 columns)\n"
                    "<stdin>: the issue fits the reader\n"
                    "  body lines: 1\n"

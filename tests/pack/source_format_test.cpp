@@ -183,6 +183,188 @@ INSTANTIATE_TEST_SUITE_P(
         // The character after it is read too.
         FaultCase{"LoneCarriageReturnThenMarkup", "a\r{zz}", 1, 2, "no line feed follows", 2}));
 
+// Characters without a code-page-437 byte are told once for each run: the
+// same character again and again on one line, nothing between. Each case:
+// the source and every diagnostic told, in order.
+struct RunCase {
+  const char* name;
+  std::string source;
+  bool plain;
+  std::vector<std::string> told;  // FormatDiagnostic("in", ...) of each
+  std::string document;           // what the document keeps
+};
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SourceRuns : public testing::TestWithParam<RunCase> {};
+
+TEST_P(SourceRuns, OneDiagnosticForEachRun) {
+  const RunCase& c = GetParam();
+  SourceOptions options;
+  options.plain = c.plain;
+  ParsedSource p = ParseSource(c.source, options);
+  SortDiagnostics(p.diagnostics);
+  std::vector<std::string> told;
+  for (const Diagnostic& d : p.diagnostics) told.push_back(FormatDiagnostic("in", d));
+  EXPECT_EQ(told, c.told);
+  EXPECT_EQ(p.document, Bytes(c.document));
+}
+
+std::string Repeated(int n, const std::string& character) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += character;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SourceRuns,
+    testing::Values(
+        RunCase{"HeavyRule",
+                "# T\nx\nab\ncd\nefg\nh\nj\nk\nl\nm\nn\n1234" + Repeated(79, "━") + "\n",
+                false,
+                {"zine80-pack: in:12:5: 79 × '━' (U+2501), columns 5–83, have no code-page-437 "
+                 "byte; ═ (double) or ─ (single) are the nearest"},
+                "# T\rx\rab\rcd\refg\rh\rj\rk\rl\rm\rn\r1234\r"},
+        RunCase{"OneHeavyCorner",
+                "┏x",
+                false,
+                {"zine80-pack: in:1:1: '┏' (U+250F) has no code-page-437 byte; ╔ (double) or ┌ "
+                 "(single) are the nearest"},
+                "x"},
+        // Another character, markup or a line end ends a run.
+        RunCase{"BrokenRuns",
+                "━━┃━{b}━\n━",
+                false,
+                {"zine80-pack: in:1:1: 2 × '━' (U+2501), columns 1–2, have no code-page-437 byte; "
+                 "═ (double) or ─ (single) are the nearest",
+                 "zine80-pack: in:1:3: '┃' (U+2503) has no code-page-437 byte; ║ (double) or │ "
+                 "(single) are the nearest",
+                 "zine80-pack: in:1:4: '━' (U+2501) has no code-page-437 byte; ═ (double) or ─ "
+                 "(single) are the nearest",
+                 "zine80-pack: in:1:8: '━' (U+2501) has no code-page-437 byte; ═ (double) or ─ "
+                 "(single) are the nearest",
+                 "zine80-pack: in:2:1: '━' (U+2501) has no code-page-437 byte; ═ (double) or ─ "
+                 "(single) are the nearest"},
+                "\x06\r"},
+        // Light and heavy mixed become single and double mixed.
+        RunCase{"MixedCorner",
+                "┍",
+                false,
+                {"zine80-pack: in:1:1: '┍' (U+250D) has no code-page-437 byte; ╒ (double) or ┌ "
+                 "(single) are the nearest"},
+                ""},
+        RunCase{"RoundedBox",
+                "╭──╮\n╰──╯",
+                false,
+                {"zine80-pack: in:1:1: '╭' (U+256D) has no code-page-437 byte; ┌ is the nearest",
+                 "zine80-pack: in:1:4: '╮' (U+256E) has no code-page-437 byte; ┐ is the nearest",
+                 "zine80-pack: in:2:1: '╰' (U+2570) has no code-page-437 byte; └ is the nearest",
+                 "zine80-pack: in:2:4: '╯' (U+256F) has no code-page-437 byte; ┘ is the nearest"},
+                "\xc4\xc4\r\xc4\xc4"},
+        RunCase{
+            "DashedAndDiagonal",
+            "┄┄┄ ╲",
+            false,
+            {"zine80-pack: in:1:1: 3 × '┄' (U+2504), columns 1–3, have no code-page-437 byte; "
+             "─ is the nearest",
+             "zine80-pack: in:1:5: '╲' (U+2572) has no code-page-437 byte; the backslash is the "
+             "nearest"},
+            " "},
+        // Dashes and quotes: the ASCII that --ascii writes.
+        RunCase{"Dashes",
+                "a——b—",
+                false,
+                {"zine80-pack: in:1:2: 2 × '—' (U+2014), columns 2–3, have no code-page-437 byte; "
+                 "write '--' instead, or pack with --ascii to replace such characters",
+                 "zine80-pack: in:1:5: '—' (U+2014) has no code-page-437 byte; write '--' "
+                 "instead, or pack with --ascii to replace such characters"},
+                "ab"},
+        // Two different characters are two runs, however alike.
+        RunCase{"Quotes",
+                "“”",
+                false,
+                {"zine80-pack: in:1:1: '“' (U+201C) has no code-page-437 byte; write '\"' "
+                 "instead, or pack with --ascii to replace such characters",
+                 "zine80-pack: in:1:2: '”' (U+201D) has no code-page-437 byte; write '\"' "
+                 "instead, or pack with --ascii to replace such characters"},
+                ""},
+        RunCase{"NoStandIn",
+                "€€€",
+                false,
+                {"zine80-pack: in:1:1: 3 × '€' (U+20AC), columns 1–3, have no code-page-437 "
+                 "byte; write 'EUR' instead, or pack with --ascii to replace such characters"},
+                ""},
+        RunCase{"NothingNear",
+                "✓✓",
+                false,
+                {"zine80-pack: in:1:1: 2 × '✓' (U+2713), columns 1–2, have no code-page-437 "
+                 "byte; use a character of code page 437 or {#N}"},
+                ""},
+        // A plain text has no markup to offer.
+        RunCase{"NothingNearInAPlainText",
+                "✓",
+                true,
+                {"zine80-pack: in:1:1: '✓' (U+2713) has no code-page-437 byte; use a character "
+                 "of code page 437"},
+                ""},
+        // ø and Ø are written as the glyphs that stand for them, and told.
+        RunCase{"StandIns",
+                "Ærø Øø øø",
+                false,
+                {"zine80-pack: in:1:3: warning: 'ø' (U+00F8) has no code-page-437 byte and is "
+                 "written as φ, its usual stand-in",
+                 "zine80-pack: in:1:5: warning: 'Ø' (U+00D8) has no code-page-437 byte and is "
+                 "written as Φ, its usual stand-in",
+                 "zine80-pack: in:1:6: warning: 'ø' (U+00F8) has no code-page-437 byte and is "
+                 "written as φ, its usual stand-in",
+                 "zine80-pack: in:1:8: warning: 2 × 'ø' (U+00F8), columns 8–9, have no "
+                 "code-page-437 byte and are written as φ, their usual stand-in"},
+                "\x92r\xed \xe8\xed \xed\xed"}));
+
+// A plain text: braces are characters, and only the glyphs whose bytes
+// have a meaning are refused, with advice that needs no markup.
+TEST(SourcePlain, BracesAreCharacters) {
+  SourceOptions plain;
+  plain.plain = true;
+  ParsedSource p = ParseSource("int f() { return {{1}; }\r\n{b}{link 3 1}{#65}\t╔═╗\n", plain);
+  EXPECT_TRUE(p.diagnostics.empty()) << Faults(p);
+  EXPECT_EQ(p.document, Bytes("int f() { return {{1}; }\r{b}{link 3 1}{#65}\t\xc9\xcd\xbb\r"));
+  const struct {
+    std::string source;
+    uint32_t column;
+    std::string message;
+  } refused[] = {
+      {"a ♥", 3,
+       "'♥' (U+2665) cannot stand in the text: its byte 3 switches underline on and would not "
+       "show; use another character (a plain text has no markup)"},
+      {"{☼", 2, "its byte 15 marks a hidden link target and would not show; use another character"},
+      {"x►", 2, "its byte 16 switches italic on and would not show; use another character"},
+      {"◄", 1, "its byte 17 switches italic off"},
+      {"♪", 1, "its byte 13 ends a line and would not show; write a line end instead"},
+      {"a\x0c", 2,
+       "control character U+000C cannot stand in a plain text; remove it, or leave out --plain "
+       "and write its byte as {#12}"},
+  };
+  for (const auto& c : refused) {
+    p = ParseSource(c.source, plain);
+    ASSERT_EQ(p.diagnostics.size(), 1u) << c.source << Faults(p);
+    EXPECT_EQ(p.diagnostics[0].line, 1u) << c.source;
+    EXPECT_EQ(p.diagnostics[0].column, c.column) << c.source;
+    EXPECT_NE(p.diagnostics[0].text.find(c.message), std::string::npos) << p.diagnostics[0].text;
+  }
+}
+
+// Each byte of the document knows the input column it came from: markup
+// gives all its bytes the column of its brace.
+TEST(SourceLines, EachByteKnowsItsColumn) {
+  ParsedSource p = ParseSource("ab{b}\ncé{link 3 12}x");
+  EXPECT_EQ(p.document, Bytes("ab\x06\rc\x82"
+                              "3\x0f"
+                              "12x"));
+  EXPECT_EQ(p.lines.columns, (std::vector<uint32_t>{1, 2, 3, 6, 1, 2, 3, 3, 3, 3, 14}));
+}
+
 TEST(SourceMarks, TheBlocksOfMarksAndTheirNeighbours) {
   // At the start of a line a mark has no letter to go on; a character just
   // outside the blocks is an ordinary character without a byte.

@@ -144,6 +144,23 @@ TEST_F(PictureCli, PreviewIsTheFirstPageAsTheSimulatorShowsIt) {
   EXPECT_NE(CheckedPicture("keys.png").rgb, preview.rgb);
 }
 
+// A plain text, wrapped: the preview shows what the packed viewer shows.
+TEST_F(PictureCli, PreviewOfAPlainText) {
+  const std::string c = std::string(ZINE80_SOURCE_DIR) + "/tests/pack/plain/count_words.c";
+  const std::vector<std::string> plain = {"--plain", "--wrap", "--title", " count_words.c"};
+  std::vector<std::string> args = plain;
+  for (const char* a : {"--preview", "-o", "plain.png"}) args.push_back(a);
+  args.push_back(c);
+  Outcome o = RunProgram(kPack, args);
+  ASSERT_EQ(o.status, 0) << o.err;
+  args = plain;
+  for (const char* a : {"-o", "plain"}) args.push_back(a);
+  args.push_back(c);
+  ASSERT_EQ(RunProgram(kPack, args).status, 0);
+  ASSERT_EQ(RunProgram(kSim, {"--exe", "plain", "--png", "sim.png"}).status, 0);
+  EXPECT_EQ(CheckedPicture("plain.png").rgb, CheckedPicture("sim.png").rgb);
+}
+
 TEST_F(PictureCli, PreviewRefusals) {
   WriteWholeFile("wide.txt", "#Title\n" + std::string(81, 'x') + "\n");
   WriteWholeFile("good.txt", "#Title\nA line.\n");
