@@ -7,7 +7,10 @@ every window and zoom (at an exact double the simulator's picture doubled,
 between whole multiples crisp), the text layer over the picture, the aids
 for screen readers, damaged pages, the browser's own print, the saved
 download's bytes, the P key's printed pages, no console error, no network
-request, and timers slowed as in a background tab.
+request, and timers slowed as in a background tab. And the place: the
+address forms (#L120, #7,L120, ...), reload, the browser's Back and Forward
+across links, Esc then a restart where it was closed; the hand over a
+link's digit; a phone's on-screen keys, soft keyboard, taps and zoom.
 usage: page_test.py BUILD_DIR"""
 import base64
 import os
