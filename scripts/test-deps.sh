@@ -18,7 +18,8 @@ command -v clang-tidy >/dev/null || missing+=(clang-tidy)
 [ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
 [ -e /usr/share/consolefonts/default8x16.psf.gz ] || missing+=(console-data)
 command -v pngcheck >/dev/null || missing+=(pngcheck)
-# The builder's tests: strace holds a builder mid-write to kill it there,
+# The builder's tests: strace holds a builder mid-write to kill it there
+# (and counts the reader's system calls before its first frame),
 # GNU time measures its peak memory.
 command -v strace >/dev/null || missing+=(strace)
 [ -x /usr/bin/time ] || missing+=(time)

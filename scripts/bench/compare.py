@@ -6,7 +6,9 @@ TERM=xterm-256color: zine80 as it is packed, less the same body as UTF-8
 (the issue's raw bytes through the code page 437 glyphs, without the style
 codes and hidden link targets that zine80 does not show). For each the
 script measures the time from start to the first complete frame (median of
-11 starts; complete: the output went quiet), the bytes the terminal receives
+11 starts, the two programs' starts in turn; complete: the output went
+quiet), also less what a trivial static program's start takes, measured
+alongside (when a C compiler can build one), the bytes the terminal receives
 per Down over 1,100 Downs, per PgDn over 45 PgDns and for a Find of a word
 near the end, and the peak resident memory (VmHWM, read while the program
 runs). Every key's output is let settle before the next key goes.
@@ -179,13 +181,13 @@ class Program:
         session.close(self.quit_keys)
         self.peak_kib = max(self.peak_kib, session.peak_kib)
 
-    def first_frame_ms(self):
-        times = []
-        for _ in range(STARTS):
-            session = self.start()
-            times.append((session.last_byte_at - session.started) * 1000)
-            self.finish(session)
-        return statistics.median(times)
+    def first_frame(self):
+        """One start: the time to its first complete frame (ms) and the
+        bytes of that frame."""
+        session = self.start()
+        ms = (session.last_byte_at - session.started) * 1000
+        self.finish(session)
+        return ms, session.received
 
     def per_key(self, key, count):
         session = self.start()
@@ -208,6 +210,54 @@ class Program:
             total += session.send(key, 0.05 if key != b"\r" else 0.3)
         self.finish(session)
         return total
+
+
+def first_frames_ms(programs):
+    """The median start to first frame (ms) of each program, their starts
+    taken in turn, so that a machine busy for a while weighs on each alike."""
+    times = [[] for _ in programs]
+    for _ in range(STARTS):
+        for i, program in enumerate(programs):
+            times[i].append(program.first_frame()[0])
+    return [statistics.median(t) for t in times]
+
+
+# A program that does nothing but start, send as many bytes as the reader's
+# first frame in one write and wait for a line: what a start costs whatever
+# the program does (spawning, the kernel's exec of a static executable,
+# the pseudo-terminal, this script's reading).
+TRIVIAL_PROGRAM = r"""
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  static char frame[1 << 16];
+  size_t n = argc > 1 ? (size_t)atoi(argv[1]) : 0;
+  if (n > sizeof frame) n = sizeof frame;
+  memset(frame, 'x', n);
+  if (write(1, frame, n) < 0) return 1;
+  char c;
+  while (read(0, &c, 1) == 1 && c != '\n') {
+  }
+  return 0;
+}
+"""
+
+
+def trivial_program(folder, frame_bytes, env):
+    """TRIVIAL_PROGRAM built static in `folder`, or None without a C
+    compiler that can link statically."""
+    cc = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+    if cc is None:
+        return None
+    source = os.path.join(folder, "trivial.c")
+    with open(source, "w") as f:
+        f.write(TRIVIAL_PROGRAM)
+    binary = os.path.join(folder, "trivial")
+    if subprocess.run([cc, "-O2", "-static", "-o", binary, source],
+                      capture_output=True).returncode != 0:
+        return None
+    return Program("trivial program", [binary, str(frame_bytes)], dict(env), b"\n", [])
 
 
 def needs_loader(path):
@@ -235,6 +285,7 @@ def google_benchmark_rows(path):
         "BM_FindThatFails": "Find that fails, 63,000 bytes",
         "BM_FindThatFailsWorstCase": "Find that fails, worst case",
         "BM_KeyDecoder": "key decoder, per 1,000 bytes",
+        "BM_LookUpTerminfo": "terminfo look-up, xterm-256color",
     }
     rows = []
     for b in data.get("benchmarks", []):
@@ -297,8 +348,14 @@ def main():
                         [b"/"] + [bytes([c]) for c in FIND_WORD.encode()] + [b"\r"])
 
         figures = []
+        trivial = trivial_program(folder, zine80.first_frame()[1], base)
+        starts = first_frames_ms([zine80, lessp] + ([trivial] if trivial else []))
+        figures.append(("start to first frame", starts[0], starts[1], "ms", 0.35))
+        if trivial:
+            # The same starts less what starting costs any program.
+            figures.append(("start beyond a trivial program's (%.2f ms)" % starts[2],
+                            starts[0] - starts[2], starts[1] - starts[2], "ms", 0.35))
         for label, measure, unit, target in (
-                ("start to first frame", lambda p: p.first_frame_ms(), "ms", 0.35),
                 ("bytes per Down (1,100)", lambda p: p.per_key(DOWN, DOWNS), "B", 0.8),
                 ("bytes per PgDn (45)", lambda p: p.per_key(PGDN, PGDNS), "B", 0.95),
                 ("bytes for the Find", lambda p: p.find(), "B", 0.4)):

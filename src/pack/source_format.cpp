@@ -395,13 +395,33 @@ class Parser {
   // run and starts one.
   void AddToRun(uint32_t cp, const std::string& shown, bool standIn) {
     runGoesOn_ = true;
-    if (run_.count > 0 && run_.codePoint == cp && run_.standIn == standIn && run_.line == line_ &&
-        run_.column + run_.count == column_) {
+    const bool next = run_.count > 0 && run_.standIn == standIn && run_.line == line_ &&
+                      run_.column + run_.count == column_;
+    if (next && run_.codePoint == cp && !run_.mixed) {
+      ++run_.count;
+      return;
+    }
+    // A word of characters with nothing near them (a word in another
+    // script) is told once, whole.
+    if (next && !standIn && NothingNear(cp) && NothingNear(run_.codePoint)) {
+      if (!run_.mixed) run_.shown = Repeated(run_.shown, run_.count);
+      run_.mixed = true;
+      run_.shown += shown;
       ++run_.count;
       return;
     }
     EndRun();
-    run_ = {cp, shown, line_, column_, 1, standIn};
+    run_ = {cp, shown, line_, column_, 1, standIn, false};
+  }
+
+  static bool NothingNear(uint32_t cp) {
+    return NearestBoxFor(cp) == nullptr && AsciiFor(cp) == nullptr;
+  }
+
+  static std::string Repeated(const std::string& shown, uint32_t count) {
+    std::string s;
+    for (uint32_t i = 0; i < count; ++i) s += shown;
+    return s;
   }
 
   // The fault (or, for a stand-in, the warning) of the run read last.
@@ -411,7 +431,11 @@ class Parser {
     run_.count = 0;
     const bool one = run.count == 1;
     std::string text = "'" + run.shown + "' (" + CodePointName(run.codePoint) + ")";
-    if (!one) {
+    if (run.mixed) {
+      text = std::to_string(run.count) + " characters '" + run.shown + "', columns " +
+             std::to_string(run.column) + "\u2013" + std::to_string(run.column + run.count - 1) +
+             ",";
+    } else if (!one) {
       text = std::to_string(run.count) + " \u00d7 " + text + ", columns " +
              std::to_string(run.column) + "\u2013" + std::to_string(run.column + run.count - 1) +
              ",";
@@ -564,8 +588,8 @@ class Parser {
     diagnostics().push_back({line_, column, true, std::move(text)});
   }
 
-  // Characters in a row that are one and the same, each told by the same
-  // diagnostic.
+  // Characters in a row that are one and the same, or that differ but have
+  // nothing near them, all told by the same diagnostic.
   struct CharacterRun {
     uint32_t codePoint = 0;
     std::string shown;
@@ -573,6 +597,7 @@ class Parser {
     uint32_t column = 0;  // of the first
     uint32_t count = 0;   // 0: no run
     bool standIn = false;
+    bool mixed = false;  // characters that differ, none with anything near
   };
 
   std::string_view s_;

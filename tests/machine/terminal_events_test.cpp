@@ -2,7 +2,12 @@
 // (a write fails, the input hangs up), signals come while it waits, job
 // control stops and continues it. Each case runs the machine in a child
 // process over pseudo-terminals that the test holds, since the machine ends
-// the process; a child that does not end in time is killed and fails.
+// the process; a child that does not end in time is killed and fails. Where
+// the machine waits, its time is the test's (TestClock): a wait ends by
+// itself only when the test lets its time pass, so that "at once" means
+// "while the wait could not have ended", not "within so many milliseconds".
+// The cases that need the real clock (the processor time of a wait, job
+// control) are the suites named RealTime*.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,12 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/terminal/terminal_machine.h"
@@ -31,6 +38,67 @@ int MsSince(Clock::time_point start) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
+
+// The child's clock, held by the test through two pipes: the child tells of
+// every wait that could last (a timeout other than 0), and such a wait ends
+// by itself only when the test lets time pass, which moves the child's time
+// on by the whole timeout. Input, a signal and descriptors that become ready
+// end a wait as poll(2) would.
+class TestClock : public TerminalClock {
+ public:
+  TestClock() {
+    if (pipe(told_) != 0 || pipe(timePasses_) != 0) told_[0] = -1;
+    if (told_[0] >= 0) fcntl(told_[1], F_SETFL, O_NONBLOCK);
+  }
+  ~TestClock() override {
+    for (int fd : {told_[0], told_[1], timePasses_[0], timePasses_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  bool Ready() const { return told_[0] >= 0; }
+  // The descriptors the child must keep.
+  std::vector<int> Descriptors() const { return {told_[1], timePasses_[0]}; }
+
+  // In the child:
+  int64_t NowUs() override { return nowUs_; }
+  int Wait(pollfd* fds, nfds_t count, int timeoutMs) override {
+    if (timeoutMs == 0) return poll(fds, count, 0);
+    char b = 'w';
+    ssize_t ignored = write(told_[1], &b, 1);
+    (void)ignored;
+    std::vector<pollfd> all(fds, fds + count);
+    all.push_back({timePasses_[0], POLLIN, 0});
+    int ready = poll(all.data(), all.size(), -1);
+    if (ready < 0) return ready;
+    std::copy(all.begin(), all.end() - 1, fds);
+    if (all.back().revents & POLLIN) {
+      if (read(timePasses_[0], &b, 1) == 1 && timeoutMs > 0) nowUs_ += timeoutMs * int64_t{1000};
+      --ready;
+    }
+    return ready;
+  }
+
+  // In the test: true once the child waits (or has waited since the last
+  // call), within `ms`.
+  bool ChildWaits(int ms) {
+    pollfd p = {told_[0], POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) return false;
+    char buffer[256];
+    while (poll(&p, 1, 0) == 1 && read(told_[0], buffer, sizeof buffer) > 0) {
+    }
+    return true;
+  }
+  // Lets the child's current (or next) wait run out its time.
+  void LetTimePass() {
+    char b = 't';
+    EXPECT_EQ(write(timePasses_[1], &b, 1), 1);
+  }
+
+ private:
+  int told_[2] = {-1, -1};
+  int timePasses_[2] = {-1, -1};
+  int64_t nowUs_ = 1000000;
+};
 
 // One pseudo-terminal: the terminal's side for the test, the program's side
 // for the machine.
@@ -68,17 +136,23 @@ constexpr int kStillRunning = -1;
 // the test reads what it sends and signals it.
 class Child {
  public:
+  // With a clock, the machine waits on it (and the child keeps its pipes).
   Child(int inFd, int outFd, const std::function<void(TerminalMachine&)>& body,
-        TerminalOptions options = {}) {
+        TerminalOptions options = {}, TestClock* clock = nullptr) {
     options.inFd = inFd;
     options.outFd = outFd;
+    std::vector<int> keep = {inFd, outFd};
+    if (clock != nullptr) {
+      options.clock = clock;
+      for (int fd : clock->Descriptors()) keep.push_back(fd);
+    }
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // killed with the test, should that be killed
       // Only the program's sides stay open: a terminal side the test closes
       // must be closed for the child too.
       for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != inFd && fd != outFd) close(fd);
+        if (std::find(keep.begin(), keep.end(), fd) == keep.end()) close(fd);
       }
       TerminalMachine pc(options);
       body(pc);
@@ -173,7 +247,9 @@ TEST(TerminalLost, EndsTheProgramWithAHangUp) {
   // losing a terminal is seen alone: a write that fails with EIO; an input
   // whose terminal closes (end of input); an input that only polls as hung
   // up, with nothing to read, no read error and no SIGHUP (a pipe without
-  // a writer in its place).
+  // a writer in its place). The program draws, then sleeps, again and
+  // again; the test lets one sleep run out after the loss, for the next
+  // frame to find the output gone.
   enum Loss { kOutputCloses, kInputCloses, kInputOnlyHangsUp };
   struct Case {
     const char* what;
@@ -186,28 +262,35 @@ TEST(TerminalLost, EndsTheProgramWithAHangUp) {
     Pty in, out;
     ASSERT_GE(in.program, 0);
     ASSERT_GE(out.program, 0);
+    TestClock clock;
+    ASSERT_TRUE(clock.Ready());
     const int input = in.program;
     const Loss loss = c.loss;
-    Child child(input, out.program, [input, loss](TerminalMachine& pc) {
-      pc.KeyWaiting();
-      if (loss == kInputOnlyHangsUp) {
-        int hungUp[2];
-        if (pipe(hungUp) != 0 || dup2(hungUp[0], input) < 0) _exit(kBodyReturned + 1);
-        close(hungUp[1]);
-      }
-      for (;;) {
-        Tick(pc);
-        pc.Sleep(20);
-      }
-    });
-    ASSERT_TRUE(child.WaitFor(out.terminal, "\x1b[?1049h", 2000)) << c.what;
-    Clock::time_point lost = Clock::now();
+    Child child(
+        input, out.program,
+        [input, loss](TerminalMachine& pc) {
+          pc.KeyWaiting();
+          if (loss == kInputOnlyHangsUp) {
+            int hungUp[2];
+            if (pipe(hungUp) != 0 || dup2(hungUp[0], input) < 0) _exit(kBodyReturned + 1);
+            close(hungUp[1]);
+          }
+          for (;;) {
+            Tick(pc);
+            pc.Sleep(20);
+          }
+        },
+        {}, &clock);
+    ASSERT_TRUE(child.WaitFor(out.terminal, "\x1b[?1049h", 5000)) << c.what;
     if (c.loss == kInputCloses) in.CloseTerminal();
-    if (c.loss == kOutputCloses) out.CloseTerminal();
-    int status = child.Status(2000, c.loss == kOutputCloses ? -1 : out.terminal);
+    if (c.loss == kOutputCloses) {
+      ASSERT_TRUE(clock.ChildWaits(5000)) << c.what;
+      out.CloseTerminal();
+      clock.LetTimePass();
+    }
+    int status = child.Status(10000, c.loss == kOutputCloses ? -1 : out.terminal);
     EXPECT_EQ(status, 128 + SIGHUP)
-        << c.what << (status == kStillRunning ? ": still running 2 s later" : "");
-    EXPECT_LT(MsSince(lost), 1000) << c.what;
+        << c.what << (status == kStillRunning ? ": still running 10 s later" : "");
   }
 }
 
@@ -234,6 +317,11 @@ class WaitingMachine : public ::testing::Test {
   Pty pty;
   int reader_ = -1;
 };
+
+// The same, for the cases that take the real clock: the processor time a
+// wait uses, and job control, whose stops and continues the process takes
+// as they come.
+class RealTimeMachine : public WaitingMachine {};
 
 // The message delay (two seconds) and a printer write (a timeout of five)
 // both wait: an end signal during either ends the program at once.
@@ -266,20 +354,21 @@ TEST_F(WaitingMachine, AnEndSignalDuringAWaitEndsItAtOnce) {
   options.printerPath = StalledPrinter();
   options.printerTimeoutMs = 5000;
   for (const Case& c : cases) {
+    TestClock clock;
+    ASSERT_TRUE(clock.Ready());
     Child child(
         pty.program, pty.program,
         [&c](TerminalMachine& pc) {
           pc.KeyWaiting();  // the terminal is borrowed, the handlers are in place
           c.wait(pc);
         },
-        options);
-    ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 2000)) << c.what;
-    usleep(200 * 1000);  // well into the wait
-    Clock::time_point sent = Clock::now();
+        options, &clock);
+    ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 5000)) << c.what;
+    // In the wait, whose time does not pass: only the signal can end it.
+    ASSERT_TRUE(clock.ChildWaits(5000)) << c.what;
     kill(child.Pid(), c.sig);
-    int status = child.Status(3000, pty.terminal);
-    EXPECT_EQ(status, 128 + c.sig) << c.what;
-    EXPECT_LT(MsSince(sent), 1000) << c.what << ": acted on only after the wait";
+    int status = child.Status(10000, pty.terminal);
+    EXPECT_EQ(status, 128 + c.sig) << c.what << (status == kStillRunning ? ": still waiting" : "");
   }
 }
 
@@ -296,22 +385,24 @@ TEST_F(WaitingMachine, AResizeDuringAWaitRepaintsAtOnce) {
   options.printerTimeoutMs = 2000;
   for (const auto& c : cases) {
     pty.SetSize(80, 25);
+    TestClock clock;
+    ASSERT_TRUE(clock.Ready());
     Child child(
         pty.program, pty.program,
         [&c](TerminalMachine& pc) {
           pc.KeyWaiting();
           c.wait(pc);
         },
-        options);
-    ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 2000)) << c.what;
-    usleep(200 * 1000);
-    Clock::time_point sent = Clock::now();
+        options, &clock);
+    ASSERT_TRUE(child.WaitFor(pty.terminal, "\x1b[?1049h", 5000)) << c.what;
+    ASSERT_TRUE(clock.ChildWaits(5000)) << c.what;
     pty.SetSize(60, 20);
     kill(child.Pid(), SIGWINCH);
-    EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 1000))
+    // The wait's time has not passed: the notice comes from within it.
+    EXPECT_TRUE(child.WaitFor(pty.terminal, "zine80 needs a terminal of at least 80 x 24", 10000))
         << c.what;
-    EXPECT_LT(MsSince(sent), 1000) << c.what << ": the notice came only after the wait";
-    EXPECT_EQ(child.Status(3000, pty.terminal), kBodyReturned) << c.what << " ran to its end";
+    clock.LetTimePass();
+    EXPECT_EQ(child.Status(10000, pty.terminal), kBodyReturned) << c.what << " ran to its end";
   }
 }
 
@@ -334,7 +425,7 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-TEST_F(WaitingMachine, AWaitForAKeySleepsUntilOneComes) {
+TEST_F(RealTimeMachine, AWaitForAKeySleepsUntilOneComes) {
   Child child(pty.program, pty.program, [](TerminalMachine& pc) {
     pc.StoreVideoWord(kColourSegment, 0, 0x0751);  // Q
     std::exit(pc.ReadKey() & 0xFF);
@@ -388,7 +479,7 @@ void EndWithTheNextKey(TerminalMachine& pc) {
   }
 }
 
-TEST_F(WaitingMachine, ASigcontWithoutAStopOnlyRedraws) {
+TEST_F(RealTimeMachine, ASigcontWithoutAStopOnlyRedraws) {
   Child child(pty.program, pty.program, [](TerminalMachine& pc) {
     pc.StoreVideoWord(kColourSegment, 0, 0x0751);  // Q
     EndWithTheNextKey(pc);
@@ -412,7 +503,7 @@ TEST_F(WaitingMachine, ASigcontWithoutAStopOnlyRedraws) {
   EXPECT_EQ(child.Status(2000, pty.terminal), 'x') << "the keys are read as before";
 }
 
-TEST_F(WaitingMachine, AfterAStopAnOpenFieldShowsItsCursorAgain) {
+TEST_F(RealTimeMachine, AfterAStopAnOpenFieldShowsItsCursorAgain) {
   Child child(pty.program, pty.program, [](TerminalMachine& pc) {
     Registers r;
     r.ax = 0x0100;  // the cursor shape of a field: lines 6 to 7
@@ -434,7 +525,7 @@ TEST_F(WaitingMachine, AfterAStopAnOpenFieldShowsItsCursorAgain) {
   EXPECT_EQ(child.Status(2000, pty.terminal), 'x');
 }
 
-TEST_F(WaitingMachine, AfterAStopTheTerminalsSizeIsReadAgain) {
+TEST_F(RealTimeMachine, AfterAStopTheTerminalsSizeIsReadAgain) {
   // The terminal shrinks while the program is stopped, which tells the
   // program nothing (it is no process of the terminal's); after the continue
   // it draws for the new size: the notice.
@@ -454,7 +545,7 @@ TEST_F(WaitingMachine, AfterAStopTheTerminalsSizeIsReadAgain) {
   EXPECT_EQ(child.Status(2000, pty.terminal), 0) << "Esc leaves from the notice";
 }
 
-TEST_F(WaitingMachine, RawModeFailingAfterAStopEndsWithAHangUp) {
+TEST_F(RealTimeMachine, RawModeFailingAfterAStopEndsWithAHangUp) {
   // The input, as the machine holds it, stops being a terminal while the
   // program is stopped (a quiet pipe takes its place): the terminal cannot
   // be borrowed again.

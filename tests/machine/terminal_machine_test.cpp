@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -24,12 +23,30 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Time that passes only in the machine's own waits, and then at once: a
+// wait that no descriptor ends lasts exactly its timeout. The descriptors
+// are only looked at, never waited for, except in a wait without a limit,
+// which the tests make only with input at hand (and which fails after a
+// few seconds, instead of hanging, should none be there).
+class ManualClock : public TerminalClock {
+ public:
+  int64_t NowUs() override { return now_; }
+  int Wait(pollfd* fds, nfds_t count, int timeoutMs) override {
+    if (timeoutMs < 0) {
+      int ready = poll(fds, count, 5000);
+      if (ready == 0) ADD_FAILURE() << "the machine waited without a limit for nothing";
+      return ready;
+    }
+    int ready = poll(fds, count, 0);
+    if (ready == 0) now_ += static_cast<int64_t>(timeoutMs) * 1000;
+    return ready;
+  }
+  // The milliseconds that passed since `startUs`.
+  int64_t MsSince(int64_t startUs) const { return (now_ - startUs) / 1000; }
 
-int MsSince(Clock::time_point start) {
-  return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
+ private:
+  int64_t now_ = 1000000;
+};
 
 class TerminalMachineTest : public ::testing::Test {
  protected:
@@ -50,14 +67,16 @@ class TerminalMachineTest : public ::testing::Test {
     close(terminal);
   }
 
-  // The machine, started (raw mode, first frame sent and read away).
+  // The machine on the manual clock, started (raw mode, first frame sent
+  // and read away).
   TerminalMachine& Start(TerminalOptions options = {}) {
     options.inFd = program;
     options.outFd = program;
+    options.clock = &clock;
     pc = std::make_unique<TerminalMachine>(std::move(options));
     machine = pc.get();
     pc->KeyWaiting();
-    Received();
+    SentBeforeABell();
     return *pc;
   }
 
@@ -68,23 +87,18 @@ class TerminalMachineTest : public ::testing::Test {
     ioctl(terminal, TIOCSWINSZ, &size);
   }
 
+  // Types bytes and waits until the program's side can read them (they take
+  // a moment to pass the terminal), so that the machine's next look finds
+  // them.
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd p = {program, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1) << "the typed bytes did not arrive";
   }
 
-  // True once a key is waiting, within a second (typed bytes take a moment
-  // to pass the terminal).
-  bool KeyArrives() {
-    Clock::time_point start = Clock::now();
-    while (MsSince(start) < 1000) {
-      if (pc->KeyWaiting()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-
-  // What the machine sent to the terminal, waiting up to waitMs for it.
-  std::string Received(int waitMs = 100) {
+  // What the machine sent to the terminal, waiting up to waitMs for the
+  // first byte (the output too takes a moment to pass the terminal).
+  std::string Received(int waitMs = 2000) {
     std::string out;
     char buffer[4096];
     pollfd p = {terminal, POLLIN, 0};
@@ -96,15 +110,35 @@ class TerminalMachineTest : public ::testing::Test {
     return out;
   }
 
+  // What the machine sent before the bell it rings now, at its next look
+  // at the keyboard: what the steps since the last read sent, with nothing
+  // left to chance (without them, only the bell).
+  std::string SentBeforeABell() {
+    pc->Bell();
+    pc->KeyWaiting();
+    std::string out;
+    while (out.empty() || out.back() != '\a') {
+      std::string more = Received();
+      if (more.empty()) {
+        ADD_FAILURE() << "no bell came: " << out;
+        return out;
+      }
+      out += more;
+    }
+    out.pop_back();
+    return out;
+  }
+
   int terminal = -1;  // the terminal's side
   int program = -1;   // the program's side
+  ManualClock clock;
   std::unique_ptr<TerminalMachine> pc;
 };
 
 TEST_F(TerminalMachineTest, KeysTypedAheadWaitInOrder) {
   Start();
   Type("\x1b[6~a\r");
-  ASSERT_TRUE(KeyArrives());
+  ASSERT_TRUE(pc->KeyWaiting());
   EXPECT_EQ(pc->ReadKey(), KeyNamed("PgDn"));
   EXPECT_EQ(pc->ReadKey(), KeyNamed("a"));
   EXPECT_EQ(pc->ReadKey(), KeyNamed("Enter"));
@@ -115,7 +149,7 @@ TEST_F(TerminalMachineTest, CtrlCEmptiesTheBufferAndBreaks) {
   Start();
   EXPECT_FALSE(pc->BreakPending());
   Type("ab\x03");
-  ASSERT_TRUE(KeyArrives());
+  ASSERT_TRUE(pc->KeyWaiting());
   EXPECT_TRUE(pc->BreakPending());
   EXPECT_EQ(pc->ReadKey(), KeyNamed("Ctrl-Break"));
   EXPECT_FALSE(pc->KeyWaiting()) << "the keys before the break are gone";
@@ -124,36 +158,36 @@ TEST_F(TerminalMachineTest, CtrlCEmptiesTheBufferAndBreaks) {
 TEST_F(TerminalMachineTest, ALoneEscIsReadAfterTheShortWait) {
   Start();
   Type("\x1b");
-  Clock::time_point start = Clock::now();
+  const int64_t start = clock.NowUs();
   EXPECT_EQ(pc->ReadKey(), KeyNamed("Esc"));
-  int waited = MsSince(start);
-  EXPECT_GE(waited, kEscapeTimeoutMs / 2);
-  EXPECT_LT(waited, 500);
+  EXPECT_EQ(clock.MsSince(start), kEscapeTimeoutMs);
 }
 
 TEST_F(TerminalMachineTest, SleepWaitsAndKeepsKeysQueued) {
   Start();
   Type("x");
-  Clock::time_point start = Clock::now();
+  const int64_t start = clock.NowUs();
   pc->Sleep(120);
-  EXPECT_GE(MsSince(start), 120);
+  EXPECT_EQ(clock.MsSince(start), 120);
   ASSERT_TRUE(pc->KeyWaiting());
   EXPECT_EQ(pc->ReadKey(), KeyNamed("x"));
 }
 
 TEST_F(TerminalMachineTest, OutputGoesOutOnlyWhenSomethingChanged) {
   Start();
+  // A cell stored twice before the next keyboard test: only the second
+  // goes out, so the first sent nothing.
+  pc->StoreVideoWord(kColourSegment, 160 * 2 + 2 * 5, 0x1F5A);
   pc->StoreVideoWord(kColourSegment, 160 * 2 + 2 * 5, 0x1F41);
-  EXPECT_EQ(Received(20), "") << "nothing before the next keyboard test";
-  pc->KeyWaiting();
-  std::string frame = Received();
+  std::string frame = SentBeforeABell();
   EXPECT_NE(frame.find("\x1b[3;6H"), std::string::npos) << frame;
   EXPECT_NE(frame.find("A"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("Z"), std::string::npos) << frame;
   // The print loop tests the keyboard once per byte: no change, no output.
   for (int i = 0; i < 1000; ++i) pc->KeyWaiting();
   pc->StoreVideoWord(kColourSegment, 160 * 2 + 2 * 5, 0x1F41);
   pc->KeyWaiting();
-  EXPECT_EQ(Received(20), "");
+  EXPECT_EQ(SentBeforeABell(), "");
 }
 
 TEST_F(TerminalMachineTest, OnlyAWholeRowScrollBecomesATerminalScroll) {
@@ -173,8 +207,7 @@ TEST_F(TerminalMachineTest, OnlyAWholeRowScrollBecomesATerminalScroll) {
     r.cx = c.cx;
     r.dx = c.dx;
     pc->VideoBios(r);
-    pc->KeyWaiting();
-    std::string frame = Received(30);
+    std::string frame = SentBeforeABell();
     EXPECT_EQ(frame.find("\x1b[2;24r") != std::string::npos, c.terminalScroll) << frame;
   }
 }
@@ -211,8 +244,7 @@ TEST_F(TerminalMachineTest, WhileTheNoticeIsUpOnlyCtrlCAndEscAct) {
   pc->StoreVideoWord(kColourSegment, 0, 0x0751);
   SetSize(70, 20);
   std::raise(SIGWINCH);
-  pc->KeyWaiting();
-  std::string frame = Received();
+  std::string frame = SentBeforeABell();
   // Wrapped at spaces into rows of 70 columns.
   EXPECT_NE(frame.find("zine80 needs a terminal of at least 80 x 24; this one is 70x20. Esc"
                        "\x1b[2Hleaves."),
@@ -221,19 +253,18 @@ TEST_F(TerminalMachineTest, WhileTheNoticeIsUpOnlyCtrlCAndEscAct) {
   EXPECT_EQ(frame.find('Q'), std::string::npos);
   // A PgDn, a letter, a field's Enter: nobody sees what they would do.
   Type("\x1b[6~x\r");
-  EXPECT_FALSE(KeyArrives());
+  EXPECT_FALSE(pc->KeyWaiting());
   Type("\x03");
-  ASSERT_TRUE(KeyArrives());
+  ASSERT_TRUE(pc->KeyWaiting());
   EXPECT_TRUE(pc->BreakPending());
   EXPECT_EQ(pc->ReadKey(), kBreakWord);
   SetSize(80, 25);
   std::raise(SIGWINCH);
-  pc->KeyWaiting();
-  frame = Received();
+  frame = SentBeforeABell();
   EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << frame;
   EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
   Type("x");
-  ASSERT_TRUE(KeyArrives()) << "keys act again";
+  ASSERT_TRUE(pc->KeyWaiting()) << "keys act again";
   EXPECT_EQ(pc->ReadKey(), KeyNamed("x"));
 }
 
@@ -255,17 +286,17 @@ TEST_F(TerminalMachineTest, EscAtTheNoticeEndsTheProgramAtOnce) {
 TEST_F(TerminalMachineTest, CtrlLRepaintsAndIsNoKey) {
   Start();
   pc->StoreVideoWord(kColourSegment, 0, 0x0751);
-  pc->KeyWaiting();
-  Received();
+  SentBeforeABell();
   Type("\x0c");
-  EXPECT_FALSE(KeyArrives());
-  std::string frame = Received();
+  EXPECT_FALSE(pc->KeyWaiting());
+  // The repaint goes out at the next look at the keyboard.
+  std::string frame = SentBeforeABell();
   EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << frame;
   EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
   // Also while the program waits out a delay.
   Type("\x0c");
   pc->Sleep(150);
-  frame = Received();
+  frame = SentBeforeABell();
   EXPECT_NE(frame.find('Q'), std::string::npos) << frame;
   EXPECT_FALSE(pc->KeyWaiting());
 }
@@ -273,7 +304,15 @@ TEST_F(TerminalMachineTest, CtrlLRepaintsAndIsNoKey) {
 TEST_F(TerminalMachineTest, TheBellRingsWithTheNextFrame) {
   Start();
   pc->Bell();
-  EXPECT_EQ(Received(20), "");
+  // Nothing yet: the bell is the first thing the next keyboard test sends.
+  pc->StoreVideoWord(kColourSegment, 0, 0x0751);
+  pc->KeyWaiting();
+  std::string frame = Received();
+  ASSERT_FALSE(frame.empty());
+  EXPECT_EQ(frame.back(), '\a') << frame;
+  EXPECT_NE(frame.find('Q'), std::string::npos) << "the bell came before the frame: " << frame;
+  // Without a change on the screen, the bell alone.
+  pc->Bell();
   pc->KeyWaiting();
   EXPECT_EQ(Received(), "\a");
 }
@@ -375,21 +414,16 @@ TEST_F(TerminalPrinterTest, AStalledPrinterGivesUpAfterTheTimeoutAndKeysStillArr
   int handle = -1;
   bool isDevice = false;
   ASSERT_EQ(pc->FileOpen("LPT1", true, handle, isDevice), 0);
-  // Esc typed while the machine waits for the printer: read meanwhile, so
-  // its short wait is over by the time the write gives up.
-  std::thread typist([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Type("\x1b");
-  });
+  // An Esc that nothing reads before the write waits for the printer: read
+  // during the wait, and told from the start of a sequence by the time the
+  // write gives up.
+  Type("\x1b");
   std::string bytes(16384, 'x');
-  Clock::time_point start = Clock::now();
+  const int64_t start = clock.NowUs();
   EXPECT_EQ(pc->FileWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()),
                           static_cast<uint16_t>(bytes.size())),
             kIoDeviceWriteFault);
-  int waited = MsSince(start);
-  typist.join();
-  EXPECT_GE(waited, 250);
-  EXPECT_LT(waited, 2000);
+  EXPECT_EQ(clock.MsSince(start), 300);
   EXPECT_TRUE(pc->KeyWaiting()) << "the Esc was decoded during the wait";
   EXPECT_EQ(pc->ReadKey(), KeyNamed("Esc"));
   EXPECT_EQ(pc->FileClose(handle), 0);

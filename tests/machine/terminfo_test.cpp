@@ -106,6 +106,15 @@ TEST(Terminfo, LooksInTerminfoHomeAndTheListedFolders) {
   EXPECT_TRUE(LookUpTerminfo("zz-home", nullptr, (root + "/home").c_str(), nullptr).known);
   EXPECT_TRUE(LookUpTerminfo("zz-listed", nullptr, nullptr, dirs.c_str()).backColourErase);
   EXPECT_TRUE(LookUpTerminfo("zz-first", nullptr, nullptr, dirs.c_str()).known);
+  // The hex form is looked for only when no folder has the letter's: here
+  // the later folder's description (without bce) wins over TERMINFO's.
+  install(root + "/own/7a/zz-both");
+  bytes = Description(false, 29, false, numbers);
+  install(root + "/b/z/zz-both");
+  TerminalFacts both = LookUpTerminfo("zz-both", (root + "/own").c_str(), nullptr, dirs.c_str());
+  EXPECT_TRUE(both.known);
+  EXPECT_FALSE(both.backColourErase) << "the hex form in TERMINFO was taken";
+  bytes = Description(false, 29, true, numbers);
   // A description cut short is none, even where what follows it would be
   // read as zeros.
   std::vector<uint8_t> whole = bytes;

@@ -301,6 +301,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {"zine80-pack: in:1:1: 2 × '✓' (U+2713), columns 1–2, have no code-page-437 "
                  "byte; use a character of code page 437 or {#N}"},
                 ""},
+        // A word in another script is one fault, whatever its letters;
+        // a character with something near ends it.
+        RunCase{"AWordWithoutGlyphs",
+                "a Привет✓ b ✓✓—",
+                false,
+                {"zine80-pack: in:1:3: 7 characters 'Привет✓', columns 3–9, have no "
+                 "code-page-437 byte; use a character of code page 437 or {#N}",
+                 "zine80-pack: in:1:13: 2 × '✓' (U+2713), columns 13–14, have no code-page-437 "
+                 "byte; use a character of code page 437 or {#N}",
+                 "zine80-pack: in:1:15: '—' (U+2014) has no code-page-437 byte; write '--' "
+                 "instead, or pack with --ascii to replace such characters"},
+                "a  b "},
         // A plain text has no markup to offer.
         RunCase{"NothingNearInAPlainText",
                 "✓",

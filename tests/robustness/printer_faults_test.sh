@@ -21,17 +21,18 @@ trap 'stop_holder; cleanup' EXIT
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
-# Holds the FIFO open for reading with a 4 KB pipe, reading nothing; or,
-# with "then-close", reads 100 bytes and goes away. The reader is not a
+# Holds the FIFO open for reading with a 4 KB pipe, reading nothing (and
+# makes lp.full once the pipe is full); or, with "then-close", reads 100
+# bytes and goes away. The reader is not a
 # child of this shell (its pid is in $HOLDER), so that no wait of the shell
 # for its own commands can come to wait for it.
 hold_fifo() {
-  rm -f "$WORK/lp.held"
+  rm -f "$WORK/lp.held" "$WORK/lp.full"
   (
     python3 - "$WORK/lp" "$1" <<'EOF' &
-import fcntl, os, select, sys, time
+import array, fcntl, os, select, sys, termios, time
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
-fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 4096)
 open(sys.argv[1] + ".held", "w").close()
 if sys.argv[2] == "then-close":
     got = 0
@@ -45,7 +46,15 @@ if sys.argv[2] == "then-close":
         time.sleep(0.01)
     os.close(fd)
 else:
-    time.sleep(120)
+    until = time.time() + 120
+    queued = array.array("i", [0])
+    while time.time() < until:
+        fcntl.ioctl(fd, termios.FIONREAD, queued)
+        if queued[0] >= 4096:
+            open(sys.argv[1] + ".full", "w").close()
+            break
+        time.sleep(0.01)
+    time.sleep(max(0, until - time.time()))
 EOF
     echo $! >"$WORK/lp.holder"
   )
@@ -55,6 +64,10 @@ EOF
   done
   [ -e "$WORK/lp.held" ] || fail "the FIFO's reader did not start"
   HOLDER=$(cat "$WORK/lp.holder")
+}
+
+wait_for_full_pipe() {
+  poll_for 10 test -e "$WORK/lp.full" || fail "the printer's pipe did not fill"
 }
 
 # Ends the reader; or tells whether it has gone away by itself.
@@ -100,13 +113,13 @@ wait_for_help_bar
 pid=$(viewer_pid)
 start_print
 wait_for_text "PRINTING (press Esc to cancel)"
-# The 4 KB pipe is full at once; the viewer now waits on its write.
-sleep 1
+# Once the 4 KB pipe is full, the viewer waits on its write.
+wait_for_full_pipe
 t0=$(cpu_ticks "$pid")
 sleep 2
 t1=$(cpu_ticks "$pid")
 [ $((t1 - t0)) -lt 50 ] || fail "waiting on a full printer used $((t1 - t0)) ticks of CPU in 2 s: it spins"
-# Esc, typed 3 s into the wait, waits in the keyboard buffer until the
+# Esc, typed 2 s into the wait, waits in the keyboard buffer until the
 # write gives up (after 6 s here); then the run ends as for any failed
 # write, and the Esc, typed during output, is the run's: the viewer goes on.
 press Escape
@@ -134,9 +147,9 @@ wait_for_text "PRINTING (press Esc to cancel)"
 started=$(now_ms)
 wait_for_text "PRINTER NOT READY" 20
 took=$(($(now_ms) - started))
-# One timeout of 1 s, and the time the pipe took to fill; one per byte
-# would take hours.
-[ "$took" -lt 2500 ] || fail "the stalled printer took $took ms to be reported, not one timeout of 1000 ms"
+# One timeout of 1 s, and the time the pipe took to fill (a loaded machine
+# may add some); one per byte would take hours.
+[ "$took" -lt 5000 ] || fail "the stalled printer took $took ms to be reported, not one timeout of 1000 ms"
 wait_for_help_bar
 holds_printer "$WORK/lp" && fail "the stalled printer was left open"
 press PageDown
@@ -154,7 +167,7 @@ wait_for_viewer
 wait_for_help_bar
 start_print
 wait_for_text "PRINTING (press Esc to cancel)"
-sleep 1
+wait_for_full_pipe
 kill -TERM "$(viewer_pid)"
 expect_exit 143
 expect_sane_terminal

@@ -60,8 +60,7 @@ run_viewer "'$WORK/viewer'"
 wait_for_viewer
 wait_for_text "Line 23 of the test document"
 press PageDown
-wait_for_text "Line 45 of the test document"
-sleep 0.2
+wait_for_line_number 45
 screen_text >"$WORK/before"
 pid=$(viewer_pid)
 sizes=(60x20 100x30 80x24 79x25 120x50 20x5 80x25 81x26 40x40 200x60)

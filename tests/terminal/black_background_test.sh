@@ -4,6 +4,7 @@
 # on the first page, after PgDn and after End, at 16, 256 and 24-bit colour.
 source "$(dirname "$0")/lib.sh"
 
+lines="$(python3 "$HERE/document_block.py" lines "$VIEWER")" || fail "cannot count the issue's lines"
 start_pane
 # environment of the viewer | the depth it gives
 cases=(
@@ -20,10 +21,9 @@ for entry in "${cases[@]}"; do
   wait_for_text "L:"
   for key in - PgDn End; do
     if [ "$key" != - ]; then
-      before="$(screen_text)"
       press "$key"
-      poll_for 5 eval '[ "$(screen_text)" != "$before" ]' || fail "$depth: $key changed nothing"
-      sleep 0.3
+      # PgDn shows lines 23..45, End the last page.
+      case "$key" in PgDn) wait_for_line_number 45 ;; End) wait_for_line_number "$lines" ;; esac
     fi
     holes="$(tm capture-pane -p -e -N -t t | python3 "$HERE/pane_cells.py" default-bg)"
     [ -z "$holes" ] || fail "$depth, after ${key/-/start}: $(wc -l <<<"$holes") cells on the default background, the first at row/column $(head -1 <<<"$holes")"

@@ -4,6 +4,8 @@
   document_block.py title VIEWER            the title row of the document it carries, as
                                             row 1 shows it (trailing blanks dropped)
   document_block.py attrs VIEWER            its bar, normal and highlight attributes (hex)
+  document_block.py lines VIEWER            the number of its lines after the header, as
+                                            the status row counts them
   document_block.py patch VIEWER OUT TEXT   a copy of VIEWER that carries the file TEXT
                                             (line feeds become the document's CRs)
   document_block.py length VIEWER OUT N     a copy whose textLength bytes say N
@@ -55,7 +57,7 @@ def text_of(data, start):
 
 def main(args):
     if len(args) < 2:
-        fail("usage: title|attrs VIEWER, patch VIEWER OUT TEXT, length VIEWER OUT N")
+        fail("usage: title|attrs|lines VIEWER, patch VIEWER OUT TEXT, length VIEWER OUT N")
     command, viewer = args[0], args[1]
     data = read(viewer)
     start = block_start(data, viewer)
@@ -70,6 +72,13 @@ def main(args):
         shown = "".join(" " if b == 0 else GRAPHICS[b - 1] if b < 0x20 else
                         "⌂" if b == 0x7F else bytes([b]).decode("cp437") for b in row)
         print(shown.rstrip(" "))
+    elif command == "lines" and len(args) == 2:
+        # Lines end in CR; a CR at the very end starts no line of its own.
+        body = text_of(data, start).split(b"\r", 1)[1:]
+        lines = body[0].split(b"\r") if body else []
+        if lines and lines[-1] == b"":
+            lines.pop()
+        print(len(lines))
     elif command == "attrs" and len(args) == 2:
         bar, normal, highlight = data[text_at + CAPACITY:text_at + CAPACITY + 3]
         print(f"{bar:02X} {normal:02X} {highlight:02X}")

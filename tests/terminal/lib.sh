@@ -180,6 +180,34 @@ numbered_document() {
   } >"$file"
 }
 
+# The line number in columns 76..79 of the status row (counted in
+# characters: the help bar holds arrows).
+status_line_number() {
+  local LC_ALL=C.UTF-8 row
+  row="$(screen_row 25)"
+  printf '%s' "${row:75:4}"
+}
+line_number_is() { [ "$(status_line_number)" = "$(printf '%4d' "$1")" ]; }
+
+# Waits (up to $2 seconds, 10 by default) until the status row's line number
+# reads $1: then the whole frame has arrived, since the status row is drawn
+# last.
+wait_for_line_number() {
+  poll_for "${2:-10}" line_number_is "$1" ||
+    fail "the status row's line number reads \"$(status_line_number)\", not $1"
+}
+
+# Waits until the viewer has read every key typed so far: a mark written
+# onto its terminal behind its back goes at the repaint that a Ctrl-L, typed
+# after those keys, asks for (the viewer reads its keys in order, and Ctrl-L
+# does nothing else, also while the small-terminal notice is up).
+wait_for_keys_taken() {
+  printf '\033[1;1H#taken?#' >"$(pane_var pane_tty)" || fail "cannot write to the pane's terminal"
+  wait_for_text "#taken?#"
+  press C-l
+  poll_for 10 eval '! screen_has_text "#taken?#"' || fail "the viewer did not take the keys typed"
+}
+
 # Waits (up to $1 seconds, 10 by default) for the help bar on the status row:
 # a dialogue, a print run or a question has ended.
 wait_for_help_bar() { wait_for_text '"P"rint, "F"ind' "${1:-10}"; }

@@ -22,7 +22,7 @@ press_and_expect() {
   want="$(printf '%4d' "$2")"
   press "$key"
   for ((i = 0; i < 200; i++)); do
-    [ "$(line_number)" = "$want" ] && { sleep 0.1; return 0; }
+    [ "$(line_number)" = "$want" ] && return 0
     sleep 0.05
   done
   fail "after $key the line number reads \"$(line_number)\", not \"$want\""
@@ -57,25 +57,20 @@ second="$(text_rows)"
 expect_indicator " More.."
 
 # End: the last page; the line number is the number of lines.
-press End
-for ((i = 0; i < 200; i++)); do
-  [ "$(indicator)" = " End   " ] && break
-  sleep 0.05
-done
-expect_indicator " End   "
-sleep 0.1
-last_number="$(line_number)"
-[[ "$last_number" =~ ^\ *[0-9]+$ ]] || fail "after End the line number reads \"$last_number\""
-last_number=$((10#${last_number// /}))
+last_number="$(python3 "$HERE/document_block.py" lines "$VIEWER")" || fail "cannot count the issue's lines"
 [ "$last_number" -gt 46 ] || fail "the issue has only $last_number lines; the test needs more than 46"
+press_and_expect End "$last_number"
+expect_indicator " End   "
 last="$(text_rows)"
 [ "$last" != "$second" ] || fail "End did not change the page"
 
-# Down at the end does nothing.
+# Down at the end does nothing: Up after it shows the page one line up from
+# the end (rows 3..24 are the last page's rows 2..23), not the last page.
 press Down
-sleep 0.3
-[ "$(line_number)" = "$(printf '%4d' "$last_number")" ] || fail "Down at the end moved"
-[ "$(text_rows)" = "$last" ] || fail "Down at the end changed the page"
+press_and_expect Up $((last_number - 1))
+[ "$(text_rows | sed -n '2,23p')" = "$(sed -n '1,22p' <<<"$last")" ] ||
+  fail "after Down and Up at the end, rows 3..24 are not the last page's rows 2..23"
+expect_indicator " More.."
 
 # Home: the first page again, exactly.
 press_and_expect Home 23

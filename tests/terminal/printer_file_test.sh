@@ -22,8 +22,8 @@ print_issue() {
   wait_for_text "Pause after each page ? (Y/N)"
   press n
   poll_for 10 file_has_last_line || fail "the print did not reach $LP"
+  # The run is over (the file written and closed) when the help bar is back.
   wait_for_help_bar
-  sleep 0.3
 }
 
 start_pane

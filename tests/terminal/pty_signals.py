@@ -40,7 +40,6 @@ except OSError as error:
 
 END_SIGNALS = ["HUP", "INT", "QUIT", "TERM", "USR1", "USR2", "ALRM", "VTALRM", "PROF", "XCPU"]
 FAULTS = ["SEGV", "BUS", "FPE", "ILL", "ABRT", "TRAP", "SYS"]
-F_SETPIPE_SZ = 1031
 
 
 class Failure(Exception):
@@ -61,7 +60,7 @@ class SlowReader:
 
     def __init__(self, path, rate):
         self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-        fcntl.fcntl(self.fd, F_SETPIPE_SZ, 4096)
+        fcntl.fcntl(self.fd, fcntl.F_SETPIPE_SZ, 4096)
         self.stop = threading.Event()
         self.thread = threading.Thread(target=self.run, args=(rate,), daemon=True)
         self.thread.start()

@@ -69,8 +69,8 @@ start_save saved.txt
 press Enter
 wait_for_text "File already exists.  Overwrite ? (Y/N)"
 press n
+# Back at the help bar, the answer has been acted on.
 wait_for_help_bar
-sleep 0.3
 [ "$(cat "$OUT/saved.txt")" = "old content" ] || fail "N to the overwrite question changed the file"
 start_save saved.txt
 press Enter

@@ -17,7 +17,7 @@ wait_for_text "zine80 needs a terminal of at least 80 x 24; this one is 70x20. E
 screen_text | grep -qF "Line 1 of" && fail "the page shows beside the notice"
 press PgDn
 press End
-sleep 0.3
+wait_for_keys_taken
 
 tm resize-window -t t -x 80 -y 25
 wait_for_text "Line 23 of the test document"

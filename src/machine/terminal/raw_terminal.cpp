@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "machine/terminal/terminal_sequences.h"
 #include "machine/write_all.h"
@@ -116,15 +117,14 @@ bool EnterRawMode(int inFd, int outFd, std::string& error) {
   return true;
 }
 
-void EnterScreen() {
-  if (!rawMode || screenEntered) return;
+std::string_view EnterScreen() {
+  if (!rawMode || screenEntered) return {};
   screenEntered = 1;
   // The window title is saved before the renderer sets its own, the
   // cursor hidden until the program shows it.
-  for (const char* part : {seq::kPushTitle, seq::kAltScreenOn, seq::kAutoWrapOff,
-                           seq::kWheelAsArrowsOn, seq::kHideCursor}) {
-    WriteQuietly(part);
-  }
+  static const std::string entry = std::string(seq::kPushTitle) + seq::kAltScreenOn +
+                                   seq::kAutoWrapOff + seq::kWheelAsArrowsOn + seq::kHideCursor;
+  return entry;
 }
 
 void RestoreTerminal() {

@@ -5,15 +5,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Saves the terminal settings of inFd and switches it to raw mode; output
 // goes to outFd. False with `error` set when inFd is no terminal.
 bool EnterRawMode(int inFd, int outFd, std::string& error);
 // The window title saved, the alternate screen, auto-wrap off, the wheel
-// as Up and Down, the cursor hidden. After EnterRawMode; done at the first
+// as Up and Down, the cursor hidden: marks the screen as taken, so that
+// every way out from here on gives it back, and returns these sequences for
+// the caller to send ahead of its first frame, in the same write (empty
+// when there is nothing to take). After EnterRawMode; done at the first
 // frame, so that a program that ends before it shows anything leaves the
 // terminal's screen alone.
-void EnterScreen();
+std::string_view EnterScreen();
 // Undoes what the two above did, in reverse: attributes and scroll region
 // reset, the wheel, auto-wrap and the cursor back as they were, the normal
 // screen (the look and the cursor reset once more there), the saved title

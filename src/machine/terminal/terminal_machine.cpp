@@ -22,15 +22,17 @@ namespace {
 
 constexpr size_t kEchoLimit = 4096;
 
-int64_t NowUs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-int64_t NowMs() {
-  return NowUs() / 1000;
-}
+class MonotonicClock : public TerminalClock {
+ public:
+  int64_t NowUs() override {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  }
+  int Wait(pollfd* fds, nfds_t count, int timeoutMs) override {
+    return poll(fds, count, timeoutMs);
+  }
+};
 
 int TimeoutFromEnvironment(const char* text, int fallback) {
   if (text == nullptr || text[0] == '\0') return fallback;
@@ -41,6 +43,11 @@ int TimeoutFromEnvironment(const char* text, int fallback) {
 }
 
 }  // namespace
+
+TerminalClock& RealClock() {
+  static MonotonicClock clock;
+  return clock;
+}
 
 TerminalOptions OptionsFromEnvironment(int argc, char** argv) {
   TerminalOptions options;
@@ -98,14 +105,24 @@ void TerminalMachine::ReadTerminalSize() {
 
 void TerminalMachine::SendFrame(const char* bytes, size_t count) {
   if (terminalLost_) return;
+  std::string withEntry;
+  if (!entry_.empty()) {
+    // The screen is taken in the same write as the first frame: one system
+    // call at the start, and the terminal reads both at once.
+    withEntry.reserve(entry_.size() + count);
+    withEntry.append(entry_).append(bytes, count);
+    entry_ = {};
+    bytes = withEntry.data();
+    count = withEntry.size();
+  }
   auto waitForRoom = [](void* context) {
-    pollfd p = {*static_cast<int*>(context), POLLOUT, 0};
-    poll(&p, 1, 100);
+    const TerminalOptions& options = *static_cast<const TerminalOptions*>(context);
+    pollfd p = {options.outFd, POLLOUT, 0};
+    options.clock->Wait(&p, 1, 100);
     return true;
   };
   // A terminal that fails a write went away; the next wait ends the program.
-  if (WriteAll(options_.outFd, bytes, count, nullptr, waitForRoom, &options_.outFd) !=
-      WriteEnd::Done) {
+  if (WriteAll(options_.outFd, bytes, count, nullptr, waitForRoom, &options_) != WriteEnd::Done) {
     terminalLost_ = true;
   }
 }
@@ -114,9 +131,11 @@ void TerminalMachine::Present() {
   Start();
   if (!screenShown_) {
     screenShown_ = true;
-    EnterScreen();
+    entry_ = EnterScreen();
   }
   renderer_.Present(Screen());
+  // Nothing changed on the screen: the screen is taken all the same.
+  if (!entry_.empty()) SendFrame("", 0);
 }
 
 void TerminalMachine::HandleEvents() {
@@ -176,7 +195,7 @@ void TerminalMachine::ReadInput() {
       if (static_cast<size_t>(n) < sizeof buffer) break;
       // A full buffer: more may be waiting, but only read it if it is.
       pollfd p = {options_.inFd, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+      if (options_.clock->Wait(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -191,6 +210,9 @@ void TerminalMachine::ReadInput() {
 }
 
 void TerminalMachine::WaitForInput(int timeoutMs, int extraFd) {
+  // A terminal that went away is not waited for: the caller's next look at
+  // the events ends the program.
+  if (terminalLost_) return;
   if (decoder_.Waiting()) {
     int64_t left = lastInputMs_ + kEscapeTimeoutMs - NowMs();
     if (left < 0) left = 0;
@@ -201,7 +223,7 @@ void TerminalMachine::WaitForInput(int timeoutMs, int extraFd) {
   fds[count++] = {options_.inFd, POLLIN, 0};
   if (SignalWakeFd() >= 0) fds[count++] = {SignalWakeFd(), POLLIN, 0};
   if (extraFd >= 0) fds[count++] = {extraFd, POLLOUT, 0};
-  int ready = poll(fds, count, timeoutMs);
+  int ready = options_.clock->Wait(fds, count, timeoutMs);
   if (ready > 0) {
     if (fds[0].revents & POLLIN) {
       ReadInput();
@@ -246,11 +268,11 @@ void TerminalMachine::Bell() {
 
 void TerminalMachine::Sleep(uint16_t ms) {
   // In microseconds, and rounded up: never shorter than asked.
-  int64_t until = NowUs() + static_cast<int64_t>(ms) * 1000;
+  int64_t until = options_.clock->NowUs() + static_cast<int64_t>(ms) * 1000;
   for (;;) {
     HandleEvents();
     Present();
-    int64_t left = until - NowUs();
+    int64_t left = until - options_.clock->NowUs();
     if (left <= 0) return;
     WaitForInput(static_cast<int>((left + 999) / 1000));
   }
@@ -296,7 +318,7 @@ int TerminalMachine::WritePrinter(int fd, const uint8_t* bytes, uint16_t count) 
   } wait = {this, fd, NowMs() + options_.printerTimeoutMs};
   auto waitForRoom = [](void* context) {
     const Wait& w = *static_cast<const Wait*>(context);
-    int64_t left = w.until - NowMs();
+    int64_t left = w.until - w.pc->NowMs();
     // Keys typed meanwhile are queued, for the print run to take; one typed
     // before the time is up is queued before the write gives up, also an
     // Esc that is still being told from the start of a sequence (-1: only

@@ -7,13 +7,32 @@
 // screen and never reaches the program.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/pc.h"
 #include "machine/terminal/key_decoder.h"
 #include "machine/terminal/terminal_renderer.h"
+
+// The terminal PC's time and its waits: the machine reads the time and
+// waits for its descriptors only through this, so that a test can give it a
+// clock of its own, whose time passes when the test says.
+class TerminalClock {
+ public:
+  virtual ~TerminalClock() = default;
+  // Microseconds on a clock that never goes back.
+  virtual int64_t NowUs() = 0;
+  // As poll(2): until one of the descriptors is ready, a signal comes, or
+  // timeoutMs have passed (-1: no limit, 0: only a look).
+  virtual int Wait(pollfd* fds, nfds_t count, int timeoutMs) = 0;
+};
+
+// The monotonic clock and poll(2).
+TerminalClock& RealClock();
 
 struct TerminalOptions {
   std::string commandTail;  // the program's arguments joined by single spaces
@@ -23,6 +42,7 @@ struct TerminalOptions {
   int printerTimeoutMs = 3000;  // the longest one printer write may wait
   int inFd = 0;
   int outFd = 1;
+  TerminalClock* clock = &RealClock();  // never null; lives as long as the machine
 };
 
 // Options from the command line and the environment: COLORTERM, TERM and
@@ -76,10 +96,13 @@ class TerminalMachine : public Pc {
   void QueueKeys();
   [[noreturn]] void End(int code);
 
+  int64_t NowMs() { return options_.clock->NowUs() / 1000; }
+
   TerminalOptions options_;
   TerminalRenderer renderer_;
   bool started_ = false;
   bool screenShown_ = false;
+  std::string_view entry_;  // the screen taken, still to go out with the next frame
   bool terminalLost_ = false;
 
   KeyDecoder decoder_;

@@ -1,7 +1,13 @@
 #include "machine/terminal/terminfo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -12,35 +18,46 @@ constexpr size_t kHeaderBytes = 12;
 // Positions in the standard order of the capabilities.
 constexpr int kBackColourEraseFlag = 28;  // bce
 constexpr int kMaxColoursNumber = 13;     // colors
-// No description comes near this; a bigger file is not one.
-constexpr size_t kMaxFileBytes = 1 << 16;
+// The flags and the numbers stand within the first bytes of a description
+// (the names before them take at most 512, the flags and numbers a few
+// hundred more); this is also the whole size of a description of the format
+// with 16-bit numbers.
+constexpr size_t kReadBytes = 4096;
 
 int Short(const uint8_t* p) {
   return static_cast<int16_t>(p[0] | (p[1] << 8));
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.resize(kMaxFileBytes + 1);
-  size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  bytes.resize(n);
-  return n > 0 && n <= kMaxFileBytes;
+// The description at `path`, or known false when there is none. One open;
+// only its start is read, which holds the flags and the numbers.
+TerminalFacts ReadDescription(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TerminalFacts{};
+  uint8_t bytes[kReadBytes];
+  // A file gives all it has in one read.
+  ssize_t n;
+  do {
+    n = read(fd, bytes, sizeof bytes);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  return ParseTerminfo(bytes, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-// The description of `term` in the folder `dir`: dir/x/xterm, or
-// dir/78/xterm as some systems file them.
-bool ReadFrom(const std::string& dir, const char* term, TerminalFacts& facts) {
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-  for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(dir + "/" + sub + "/" + term, bytes)) continue;
-    facts = ParseTerminfo(bytes.data(), bytes.size());
-    if (facts.known) return true;
+// The description of `term` in the folder `dir`, filed under its first
+// letter (dir/x/xterm) or, as systems whose file names ignore case file
+// them, under that letter's number in hex (dir/78/xterm).
+TerminalFacts ReadFrom(std::string_view dir, const char* term, bool hexFolder) {
+  char sub[3];
+  if (hexFolder) {
+    std::snprintf(sub, sizeof sub, "%02x", static_cast<unsigned char>(term[0]));
+  } else {
+    sub[0] = term[0];
+    sub[1] = '\0';
   }
-  return false;
+  std::string path;
+  path.reserve(dir.size() + std::strlen(term) + 5);
+  path.append(dir).append("/").append(sub).append("/").append(term);
+  return ReadDescription(path);
 }
 
 }  // namespace
@@ -74,17 +91,19 @@ TerminalFacts ParseTerminfo(const uint8_t* bytes, size_t count) {
 
 TerminalFacts LookUpTerminfo(const char* term, const char* terminfo, const char* home,
                              const char* terminfoDirs) {
-  TerminalFacts facts;
-  if (term == nullptr || term[0] == '\0' || std::strchr(term, '/') != nullptr) return facts;
-  std::vector<std::string> dirs;
+  if (term == nullptr || term[0] == '\0' || std::strchr(term, '/') != nullptr) return {};
+  std::string homeDir;
+  std::vector<std::string_view> dirs;
   if (terminfo != nullptr && terminfo[0] != '\0') dirs.emplace_back(terminfo);
-  if (home != nullptr && home[0] != '\0') dirs.push_back(std::string(home) + "/.terminfo");
+  if (home != nullptr && home[0] != '\0') {
+    homeDir = std::string(home) + "/.terminfo";
+    dirs.emplace_back(homeDir);
+  }
   if (terminfoDirs != nullptr) {
     // An empty entry stands for the system's own folders, which follow anyway.
-    std::string list = terminfoDirs;
+    std::string_view list = terminfoDirs;
     for (size_t at = 0; at <= list.size();) {
-      size_t end = list.find(':', at);
-      if (end == std::string::npos) end = list.size();
+      size_t end = std::min(list.find(':', at), list.size());
       if (end > at) dirs.push_back(list.substr(at, end - at));
       at = end + 1;
     }
@@ -92,8 +111,14 @@ TerminalFacts LookUpTerminfo(const char* term, const char* terminfo, const char*
   for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
     dirs.emplace_back(dir);
   }
-  for (const std::string& dir : dirs) {
-    if (ReadFrom(dir, term, facts)) return facts;
+  // One open per folder, in this order, for the form this system files by
+  // (the first letter's folder); the hex form only when no folder has that,
+  // since each try costs an open before the first frame.
+  for (bool hexFolder : {false, true}) {
+    for (std::string_view dir : dirs) {
+      TerminalFacts facts = ReadFrom(dir, term, hexFolder);
+      if (facts.known) return facts;
+    }
   }
-  return TerminalFacts{};
+  return {};
 }

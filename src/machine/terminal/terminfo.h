@@ -23,7 +23,9 @@ TerminalFacts ParseTerminfo(const uint8_t* bytes, size_t count);
 
 // Looks TERM up where the terminfo library looks: $TERMINFO, ~/.terminfo,
 // each folder of $TERMINFO_DIRS, then /etc/terminfo, /lib/terminfo and
-// /usr/share/terminfo. A null or empty term, or one naming a path, is not
-// looked up.
+// /usr/share/terminfo, filed under the name's first letter (x/xterm): one
+// open per folder up to the one that has it. Only when none has it, the
+// same folders filed by that letter's hex number (78/xterm). A null or
+// empty term, or one naming a path, is not looked up.
 TerminalFacts LookUpTerminfo(const char* term, const char* terminfo, const char* home,
                              const char* terminfoDirs);
