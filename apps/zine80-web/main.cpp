@@ -10,7 +10,6 @@
 #include "machine/web/dom_keys.h"
 #include "machine/web/web_machine.h"
 #include "pictures/screen_picture.h"
-#include "search/links.h"
 #include "viewer/document_block.h"
 #include "viewer/program.h"
 #include "viewer/viewer.h"
@@ -59,21 +58,41 @@ EMSCRIPTEN_KEEPALIVE void zine80_scroll(int lines) {
   for (int i = 0; i > lines; --i) web->QueueKey(kUp);
 }
 
-// A click or tap on the cell at `col`, `row` (0-based): on a link's digit
-// among the text rows it follows that very link, through the key of its
-// digit. True when taken.
+// A click or tap on the cell at `col`, `row` (0-based), for the viewer to
+// make of it what it will. False when the key buffer is full and it is lost.
 EMSCRIPTEN_KEEPALIVE int zine80_click(int col, int row) {
-  const uint16_t pos = LinkShownAt(col + 1, row + 1);
-  if (pos == kNoLink) return 0;
-  const char key[2] = {static_cast<char>(TextAt(pos)), 0};
-  uint16_t word = 0;
-  if (!BiosWordForDomKey(key, 0, word)) return 0;
-  // A full key buffer drops the key; then no link is chosen either.
-  const size_t before = web->KeysBuffered();
-  web->QueueKey(word);
-  if (web->KeysBuffered() == before) return 0;
-  ChooseLink(pos);
-  return 1;
+  FrontEndEvent event;
+  event.kind = EventKind::Click;
+  event.col = static_cast<uint8_t>(col + 1);
+  event.row = static_cast<uint8_t>(row + 1);
+  return web->TypeEvent(event) ? 1 : 0;
+}
+
+// The browser's Back (back != 0) or Forward to an address that names body
+// line `line` (0: none).
+EMSCRIPTEN_KEEPALIVE int zine80_history(int back, int line) {
+  FrontEndEvent event;
+  event.kind = back != 0 ? EventKind::Back : EventKind::Forward;
+  event.line = static_cast<uint16_t>(line);
+  return web->TypeEvent(event) ? 1 : 0;
+}
+
+// The cells that show a link's digit (row * 80 + column, reading order), as
+// the viewer told them after its last repaint, and how many.
+EMSCRIPTEN_KEEPALIVE const uint16_t* zine80_link_cells() {
+  return web->LinkCells();
+}
+EMSCRIPTEN_KEEPALIVE int zine80_link_cell_count() {
+  return web->LinkCellCount();
+}
+// What the status row does: 0 the help bar, 1 a message, 2 a question, 3 a
+// field, plus 100h times the columns it takes.
+EMSCRIPTEN_KEEPALIVE int zine80_status_row() {
+  return static_cast<int>(web->StatusRow()) | web->StatusRowColumns() << 8;
+}
+// The row (0-based) whose text names the screen, or -1.
+EMSCRIPTEN_KEEPALIVE int zine80_title_row() {
+  return web->Layout().titleRow - 1;
 }
 
 // The screen as RGBA for the canvas, the cursor and the blinking text in

@@ -8,10 +8,12 @@
   const kWheelNotch = 100;   // pixels of a wheel's notch
   const kLinesPerNotch = 3;
   const kDrawingRow = /^[ \u2500-\u259f]*[\u2500-\u259f][ \u2500-\u259f]*$/;
-  // The status row's key help, as the viewer writes it (the line number follows).
-  const kHelpBar = /"F"ind, .*"R"epeat, .*PgUp\/PgDn, Hm\/End, Esc to exit, L:/;
-  // What a question or a field leaves standing of it.
-  const kHelpTail = /\s*("R"epeat, )?(\u2191\/\u2193, )?PgUp\/PgDn, Hm\/End, Esc to exit, L:\s*\d*\s*$/;
+  // What the viewer says its status row does (zine80_status_row).
+  const kHelpBar = 0, kQuestion = 2, kField = 3;
+  // The browser's address may name a body line at most this often.
+  const kAddressEveryMs = 500;
+  const kKeysGap = 6;        // CSS px between the on-screen keys and around them
+  const kKeyMin = 48;        // each on-screen key at least this big (44 is the least)
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
@@ -25,6 +27,9 @@
   const damagedNotice = document.getElementById('damaged');
   const damage = document.getElementById('damage');
   const said = document.getElementById('said');
+  const keysPanel = document.getElementById('keys');
+  const field = document.getElementById('field');
+  const coarse = matchMedia('(pointer: coarse)');
   // The picture as the PC draws it; the canvas shows it scaled to its box.
   const picture = document.createElement('canvas');
   picture.width = kWidth;
@@ -48,6 +53,17 @@
   let gestured = false;  // a key or a click came: the page may make sound
   let bells = 0;  // rung so far, heard or not (for the page's tests)
   let prnUrl = null;
+  // The place: the colour word and the start line the address names, the
+  // line on the top text row as the viewer last told it, and this page's
+  // history entries (each state holds its index among them).
+  let address = {words: '', line: 0};
+  let startLine = 0, topLine = 0, placeTold = false;
+  let historyIndex = 0;
+  let addressTimer = 0, addressAt = -Infinity;
+  let linkCells = [];          // the cells that show a link's digit, reading order
+  let statusUse = kHelpBar, statusColumns = 0;
+  let pointerCell = null;      // the cell under the mouse, for the hand
+  let lastPointer = 'mouse';
   const rows = [];
   const probe = document.createElement('span');
   probe.id = 'probe';
@@ -68,16 +84,50 @@
   // nearest-neighbour; between them the picture is enlarged
   // nearest-neighbour to the next whole multiple and reduced from there with
   // smoothing, which blends at most one device pixel at each dot's edge.
+  //
+  // With a coarse pointer (a phone, a tablet) the on-screen keys take a strip
+  // of the window: below the screen when the window stands upright, at its
+  // right, two keys wide, when it lies.
+  function keysRoom(w, h) {
+    if (!coarse.matches) return {right: 0, below: 0};
+    const buttons = keysPanel.children.length;
+    if (w > h) return {right: 2 * kKeyMin + 3 * kKeysGap, below: 0};
+    return {right: 0, below: Math.ceil(buttons / 5) * (kKeyMin + kKeysGap) + kKeysGap};
+  }
+
+  function placeKeys(left, top, boxW, boxH, w, h) {
+    keysPanel.hidden = !coarse.matches;
+    if (keysPanel.hidden) return;
+    const room = keysRoom(w, h);
+    keysPanel.className = room.right > 0 ? 'beside' : 'below';
+    if (room.right > 0) {
+      keysPanel.style.left = left + boxW + 'px';
+      keysPanel.style.top = top + 'px';
+      keysPanel.style.width = room.right + 'px';
+      keysPanel.style.height = boxH + 'px';
+    } else {
+      keysPanel.style.left = left + 'px';
+      keysPanel.style.top = top + boxH + 'px';
+      keysPanel.style.width = boxW + 'px';
+      keysPanel.style.height = room.below + 'px';
+    }
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const w = document.documentElement.clientWidth, h = document.documentElement.clientHeight;
-    const fill = Math.min(w / kWidth, h / kHeight);
+    const room = keysRoom(w, h);
+    const fill = Math.max(0, Math.min((w - room.right) / kWidth, (h - room.below) / kHeight));
     const deviceW = Math.max(1, Math.round(kWidth * fill * ratio));
     const deviceH = Math.max(1, Math.round(kHeight * fill * ratio));
     const boxW = deviceW / ratio, boxH = deviceH / ratio;
-    // Whole device pixels from the window's corner, so that none is resampled.
-    screen.style.left = Math.floor((w * ratio - deviceW) / 2) / ratio + 'px';
-    screen.style.top = Math.floor((h * ratio - deviceH) / 2) / ratio + 'px';
+    // Whole device pixels from the window's corner, so that none is resampled;
+    // with the keys below, the screen stands at the top.
+    const left = Math.floor(((w - room.right) * ratio - deviceW) / 2) / ratio;
+    const top = room.below > 0 ? 0 : Math.floor((h * ratio - deviceH) / 2) / ratio;
+    screen.style.left = left + 'px';
+    screen.style.top = top + 'px';
+    placeKeys(left, top, boxW, boxH, w, h);
     screen.style.width = boxW + 'px';
     screen.style.height = boxH + 'px';
     if (canvas.width !== deviceW || canvas.height !== deviceH) {
@@ -161,25 +211,49 @@
       // A row of box, block and shade characters only is a picture.
       if (kDrawingRow.test(text)) rows[r].setAttribute('aria-hidden', 'true');
       else rows[r].removeAttribute('aria-hidden');
-      if (r === kRows - 1) {
-        // The live region tells the messages and questions of the status
-        // row, not its help bar.
-        const message = kHelpBar.test(text) ? '' : text.replace(kHelpTail, '').trim();
-        if (said.textContent !== message) said.textContent = message;
-      }
     }
+    heedViewer(cells);
     if (screen.hidden) {
       damagedNotice.hidden = true;
       screen.hidden = false;
       fit();
-      const title = rowText(cells, 0).trim();
+      const titleRow = pc._zine80_title_row();
+      const title = titleRow >= 0 ? rowText(cells, titleRow).trim() : '';
       if (title) {
         document.title = title;
         textLayer.setAttribute('aria-label', title);
       }
       textLayer.focus({preventScroll: true});
+      keysPanel.querySelector('[data-key="p"]').hidden = pc._zine80_print_rights() === 0;
       setTimeout(makeIssuePrint, 0);
     }
+  }
+
+  // What the viewer told with this screen: the cells of the links' digits,
+  // and what its status row does. The live region tells the messages and
+  // questions, not the help bar; while the row asks, the soft keyboard's
+  // field has the focus.
+  function heedViewer(cells) {
+    const at = pc._zine80_link_cells() / 2;
+    linkCells = Array.from(pc.HEAPU16.subarray(at, at + pc._zine80_link_cell_count()));
+    showHand();
+    const status = pc._zine80_status_row();
+    statusUse = status & 0xff;
+    statusColumns = status >> 8;
+    const message = statusUse === kHelpBar ? '' : rowText(cells, kRows - 1).slice(0, statusColumns).trim();
+    if (said.textContent !== message) said.textContent = message;
+    const asking = statusUse === kQuestion || statusUse === kField;
+    if (asking && coarse.matches && document.activeElement !== field) {
+      field.focus({preventScroll: true});
+    } else if (!asking && document.activeElement === field) {
+      textLayer.focus({preventScroll: true});
+    }
+  }
+
+  // The hand over a link's digit, and only there.
+  function showHand() {
+    const onLink = pointerCell !== null && !ended && linkCells.includes(pointerCell.row * kCols + pointerCell.col);
+    textLayer.style.cursor = onLink ? 'pointer' : '';
   }
 
   setInterval(() => {
@@ -347,6 +421,8 @@
     const keys = (rights === 2 ? ['p', 'p'] : ['p']).concat(['Enter', 'n']);
     const printer = {
       zine80CommandTail: () => '',
+      zine80StartLine: () => 0,
+      zine80Place: () => {},
       zine80Present: () => {},
       zine80Bell: () => {},
       zine80Save: () => {},
@@ -380,23 +456,91 @@
 
   // --- Starting and ending ---------------------------------------------------
 
-  function commandTail() {
-    // issue.html#7: the address's fragment is the command line's word.
-    let tail = location.hash.replace(/^#/, '');
+  // The address's fragment: the command line's word (issue.html#7), a body
+  // line (#L120), or both (#7,L120). L with no number, L0 or anything not a
+  // number after the L: the top.
+  function readAddress() {
+    let text = location.hash.replace(/^#/, '');
     try {
-      tail = decodeURIComponent(tail);
+      text = decodeURIComponent(text);
     } catch (e) {
     }
-    return tail.slice(0, 200);
+    const place = /^(?:([^,]*),)?L([^,]*)$/.exec(text);
+    if (!place) return {words: text.slice(0, 200), line: 0};
+    const line = /^[0-9]+$/.test(place[2]) ? Math.min(Number(place[2]), 65535) : 0;
+    return {words: (place[1] || '').slice(0, 200), line};
   }
+
+  function addressOf(line, words) {
+    return '#' + (words ? encodeURIComponent(words) + ',' : '') + 'L' + line;
+  }
+
+  // The address names the top line: at most twice a second (browsers limit
+  // replaceState), and at once when the page is hidden.
+  function writeAddress() {
+    clearTimeout(addressTimer);
+    addressTimer = 0;
+    if (!placeTold) return;
+    const wanted = addressOf(topLine, address.words);
+    addressAt = performance.now();
+    if (location.hash !== wanted) history.replaceState({zine80: historyIndex}, '', wanted);
+  }
+  function addressSoon() {
+    if (addressTimer) return;
+    addressTimer = setTimeout(writeAddress, Math.max(0, addressAt + kAddressEveryMs - performance.now()));
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') writeAddress();
+  });
+  window.addEventListener('pagehide', writeAddress);
+
+  // The viewer tells the top line after each key, and a link followed at
+  // once: each link followed is an entry of the browser's history.
+  function placeShown(line, followed) {
+    if (followed) {
+      // The entry the link leaves keeps the place it was left at.
+      if (addressTimer) writeAddress();
+      topLine = line;
+      placeTold = true;
+      ++historyIndex;
+      history.pushState({zine80: historyIndex}, '', addressOf(line, address.words));
+      addressAt = performance.now();
+    } else {
+      topLine = line;
+      placeTold = true;
+      addressSoon();
+    }
+  }
+
+  // The browser's Back and Forward: events for the viewer, with the line the
+  // address names; on the closed screen, the issue starts again there.
+  window.addEventListener('popstate', (event) => {
+    // An entry without our state is new (an address typed, a link to a
+    // place): it is gone to as Forward goes, and numbered after this one.
+    const known = event.state && typeof event.state.zine80 === 'number';
+    const index = known ? event.state.zine80 : historyIndex + 1;
+    if (!known) history.replaceState({zine80: index}, '', location.href);
+    const back = index < historyIndex;
+    historyIndex = index;
+    const named = readAddress();
+    if (!pc || ended) {
+      if (refusal.hidden && pc) restart(named.line, named.words);
+      return;
+    }
+    if (pc._zine80_history(back ? 1 : 0, named.line)) keyArrived();
+  });
 
   function start() {
     ended = false;
+    placeTold = false;
     closedLine.hidden = true;
+    closedLine.textContent = kClosedText;
     // The object given is the instance's Module: the PC calls back into it
     // while it starts, before the promise settles.
     const instance = {
-      zine80CommandTail: commandTail,
+      zine80CommandTail: () => address.words,
+      zine80StartLine: () => startLine,
+      zine80Place: placeShown,
       zine80Present: present,
       zine80Bell: bell,
       zine80Save: download,
@@ -405,7 +549,17 @@
       zine80Ended: () => {
         ended = true;
         present();
+        writeAddress();
         closedLine.hidden = false;
+        // Ended before any page was shown: the colour word was refused. The
+        // same place with the issue's own colours is a link away.
+        if (!placeTold && address.words) {
+          const link = document.createElement('a');
+          link.href = addressOf(startLine, '');
+          link.textContent = 'Open the issue here in its own colours.';
+          closedLine.textContent = 'The issue is closed. ';
+          closedLine.appendChild(link);
+        }
       },
       zine80Refused: (message) => {
         ended = true;
@@ -426,9 +580,12 @@
     createZine80(instance);
   }
 
-  function restart() {
+  // Starts the issue again at `line` (the place where it was closed).
+  function restart(line, words) {
     pc = null;
     wake = null;
+    startLine = line;
+    address.words = words;
     start();
   }
 
@@ -454,12 +611,16 @@
   window.addEventListener('keydown', (event) => {
     firstGesture();
     if (ended) {
-      if (!refusal.hidden) return;
-      if (['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) return;
+      // Enter and Space start the issue again where it was closed; every
+      // other key keeps its browser action.
+      if (!refusal.hidden || !pc || (event.key !== 'Enter' && event.key !== ' ')) return;
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
       event.preventDefault();
-      restart();
+      restart(topLine, address.words);
       return;
     }
+    // A focused on-screen key takes its own Enter and Space (it types its key).
+    if (keysPanel.contains(event.target)) return;
     if (!pc || !pc._zine80_key || event.isComposing) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                       (event.metaKey ? 8 : 0);
@@ -479,16 +640,79 @@
     };
   }
 
+  // A tap within one cell of a link's digit is taken for that digit: the
+  // nearest, and at equal distance the first in reading order.
+  function tappedCell(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = (event.clientX - box.left) / box.width * kCols;
+    const y = (event.clientY - box.top) / box.height * kRows;
+    let best = null, bestDistance = Infinity;
+    for (const cell of linkCells) {
+      const col = cell % kCols, row = Math.floor(cell / kCols);
+      const dx = Math.max(col - x, 0, x - (col + 1)), dy = Math.max(row - y, 0, y - (row + 1));
+      if (dx > 1 || dy > 1) continue;
+      const distance = Math.hypot(x - (col + 0.5), y - (row + 0.5));
+      if (distance < bestDistance) {
+        best = {col, row};
+        bestDistance = distance;
+      }
+    }
+    return best || {col: Math.floor(x), row: Math.floor(y)};
+  }
+
+  document.addEventListener('pointerdown', (event) => {
+    lastPointer = event.pointerType || 'mouse';
+  }, true);
+
   document.addEventListener('click', (event) => {
     firstGesture();
+    if (!pc || !screen.contains(event.target)) return;
     if (ended) {
-      if (refusal.hidden && event.target.tagName !== 'A') restart();
+      // A click or a tap on the closed screen starts the issue again there.
+      if (refusal.hidden) restart(topLine, address.words);
       return;
     }
-    if (!pc || !screen.contains(event.target)) return;
     if (String(window.getSelection()).length > 0) return;  // the end of a selection
-    const cell = cellAt(event);
+    // The click goes to the viewer, which alone knows what it means there.
+    const cell = lastPointer === 'touch' ? tappedCell(event) : cellAt(event);
     if (pc._zine80_click(cell.col, cell.row)) keyArrived();
+  });
+
+  textLayer.addEventListener('mousemove', (event) => {
+    pointerCell = cellAt(event);
+    showHand();
+  });
+  textLayer.addEventListener('mouseleave', () => {
+    pointerCell = null;
+    showHand();
+  });
+
+  // The on-screen keys: each types its key, as the keyboard's would.
+  for (const button of keysPanel.querySelectorAll('button')) {
+    button.addEventListener('click', (event) => {
+      event.preventDefault();
+      firstGesture();
+      if (!pc || ended) return;
+      // Find and Print ask at once: the soft keyboard's field takes the
+      // focus now, while the tap still counts as the user's.
+      if (button.dataset.asks) field.focus({preventScroll: true});
+      if (sendKey(pc, button.dataset.key, 0)) {
+        keyAtMs = event.timeStamp;
+        printedLine.hidden = true;
+        keyArrived();
+      }
+    });
+  }
+
+  // The soft keyboard: its characters reach the reader as typed keys; its
+  // Backspace, Enter and Esc come as keydowns, handled above.
+  field.addEventListener('input', () => {
+    const text = field.value;
+    field.value = '';
+    if (!pc || ended) return;
+    let taken = false;
+    for (const ch of text) taken = sendKey(pc, ch, 0) || taken;
+    if (taken) keyArrived();
   });
 
   let wheelPixels = 0;
@@ -513,8 +737,11 @@
   screen.addEventListener('touchstart', (event) => {
     swipeY = event.touches.length === 1 ? event.touches[0].clientY : null;
   }, {passive: true});
+  // At zoom 1 a one-finger swipe scrolls the text; zoomed in, it pans the
+  // page as the browser does (and two fingers pinch).
+  const zoomedIn = () => window.visualViewport !== undefined && window.visualViewport.scale > 1.01;
   screen.addEventListener('touchmove', (event) => {
-    if (swipeY === null || !pc || ended) return;
+    if (swipeY === null || !pc || ended || zoomedIn()) return;
     event.preventDefault();
     const lineHeight = canvas.getBoundingClientRect().height / kRows;
     const lines = Math.trunc((swipeY - event.touches[0].clientY) / lineHeight);
@@ -526,6 +753,9 @@
   }, {passive: false});
 
   window.addEventListener('resize', () => {
+    if (!screen.hidden) fit();
+  });
+  coarse.addEventListener('change', () => {
     if (!screen.hidden) fit();
   });
   // A new device pixel ratio (the browser's zoom, another monitor) without
@@ -548,6 +778,7 @@
       },
       cells: () => (pc ? Array.from(cellsView()) : null),
       ended: () => ended,
+      linkCells: () => linkCells.slice(),
       bells: () => bells,
       // Waiting for a key with none queued, or ended.
       idle: () => ended || waitingForKey,
@@ -635,6 +866,12 @@
     return bytes;
   }
 
+  const kClosedText = closedLine.textContent;
+  address = readAddress();
+  startLine = address.line;
+  // A reload keeps the entry's index among this page's entries.
+  if (history.state && typeof history.state.zine80 === 'number') historyIndex = history.state.zine80;
+  else history.replaceState({zine80: 0}, '', location.href);
   const bytes = checkedWasm();
   if (bytes) {
     WebAssembly.compile(bytes).then((compiled) => {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/digits.h"
 #include "machine/terminal/terminal_machine.h"
 #include "version.h"
 #include "viewer/program.h"
@@ -9,13 +10,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zine80 [COLOUR]\n"
+    "usage: zine80 [--line N] [COLOUR]\n"
     "Shows the magazine issue this program carries on an 80 x 25 text screen.\n"
     "The terminal needs 80 x 24 cells or more (at 80 x 24 the title row is left\n"
     "out; the window title always shows the issue's title).\n"
     "\n"
     "COLOUR is a colour scheme 0..18; any other word is refused with\n"
     "\"Valid colours 0..18\".\n"
+    "\n"
+    "--line N opens the issue with body line N on the top text row, as a link\n"
+    "to line N would (a line past the end: the last page).\n"
     "\n"
     "Keys:\n"
     "  Down, Space / Up     one line down / up\n"
@@ -55,7 +59,20 @@ int main(int argc, char** argv) {
     std::printf("zine80 %s\n", kZine80Version);
     return 0;
   }
-  static TerminalMachine terminal(OptionsFromEnvironment(argc, argv));
+  // --line N is ours: the program's words are the others, in their order.
+  uint16_t startLine = 0;
+  int words = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--line") != 0) {
+      argv[words++] = argv[i];
+    } else if (i + 1 >= argc || !ParseStartLine(argv[++i], startLine)) {
+      std::fputs("zine80: --line needs a line number from 1\n", stderr);
+      return 2;
+    }
+  }
+  argv[words] = nullptr;
+  static TerminalMachine terminal(OptionsFromEnvironment(words, argv));
+  terminal.SetStartLine(startLine);
   machine = &terminal;
   RunProgram();
 }

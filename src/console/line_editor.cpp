@@ -150,6 +150,8 @@ ShortString EditField(uint8_t col, uint8_t row, const ShortString& initialText, 
   uint8_t key;
   do {
     key = ReadKeyCode();
+    // A click or the browser's Back or Forward means nothing in a field.
+    if (extendedKey && key == kEventScan) continue;
     // The first printable key replaces the offered text as a whole.
     if (field.firstKey && !extendedKey && IsEditChar(key)) {
       field.workText.length = 0;

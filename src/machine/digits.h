@@ -33,3 +33,19 @@ inline int FormatDecimal(int32_t n, char* out) {
   while (count > 0) out[length++] = reversed[--count];
   return length;
 }
+
+// A start line as a front end's --line takes it: a whole decimal number from
+// 1, digits only. One beyond every body line stands for all larger numbers,
+// which open the last page just as well. False for anything else.
+inline bool ParseStartLine(const char* text, uint16_t& line) {
+  if (text == nullptr || *text == '\0') return false;
+  uint32_t value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(*c - '0');
+    if (value > UINT16_MAX) value = UINT16_MAX;
+  }
+  if (value == 0) return false;
+  line = static_cast<uint16_t>(value);
+  return true;
+}

@@ -181,3 +181,8 @@ constexpr uint16_t kAltEscWord = WordOf(Key::Esc, Mod::Alt);
 constexpr uint16_t kBackspaceWord = WordOf(Key::Backspace);
 // What Ctrl-Break leaves in the keyboard buffer.
 constexpr uint16_t kBreakWord = KeyWord(0, 0);
+// Not a key: the word a front end types for an event beyond the keyboard (a
+// click, the browser's Back or Forward; machine.h), under a scan code that
+// no key has, so that the event waits its turn among the keys.
+constexpr uint8_t kEventScan = 0xFF;
+constexpr uint16_t kEventWord = KeyWord(kEventScan, 0);

@@ -43,6 +43,29 @@ constexpr int kIoDiskWrite = 101;  // a disk write that did not take every byte
 constexpr int kIoDeviceWriteFault = 160;  // 150 + 10: write fault (printer off line)
 constexpr int kIoDeviceNotReady = 152;    // 150 + 2: device not ready
 
+// An event beyond the keyboard, which the front end puts in the keyboard
+// buffer as kEventWord (key_codes.h): a click on a cell of the screen, or
+// the browser's Back or Forward to the body line its address names.
+enum class EventKind : uint8_t { None, Click, Back, Forward };
+struct FrontEndEvent {
+  EventKind kind = EventKind::None;
+  uint8_t col = 0, row = 0;  // Click: the cell, 1-based
+  uint16_t line = 0;         // Back, Forward: the line the address names (0: none)
+};
+
+// What the status row (row 25) is doing, for a front end that shows more
+// than the cells: a soft keyboard while it asks, a screen reader's news.
+enum class StatusRowUse : uint8_t { HelpBar, Message, Question, Field };
+
+// The rows of the program's screen as a front end needs them: the row whose
+// text names the screen (a window's title; the row a 24-row terminal leaves
+// out) and the bars (rows of one colour across, reversed without colours).
+// Rows 1..25; 0 for none.
+struct ScreenLayout {
+  uint8_t titleRow = 0;
+  uint32_t barRows = 0;  // bit r - 1 for row r
+};
+
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -79,6 +102,9 @@ class Machine {
   virtual uint16_t ReadKey() = 0;
   // True once Ctrl-Break has been pressed; the flag stays set.
   virtual bool BreakPending() = 0;
+  // The event of the last kEventWord that ReadKey returned (kind None when
+  // none stood beside it).
+  virtual FrontEndEvent LastEvent() = 0;
 
   // --- Sound, time ---------------------------------------------------------
   virtual void Bell() = 0;
@@ -112,6 +138,21 @@ class Machine {
   [[noreturn]] virtual void Exit(int code) = 0;
   // Refuses to run: `message` (one line) goes to standard error, exit code 1.
   [[noreturn]] virtual void Refuse(const char* message) = 0;
+
+  // --- What the program tells its front end --------------------------------
+  // Once at start, before the screen is painted.
+  virtual void SetScreenLayout(const ScreenLayout& layout) = 0;
+  // The body line to start on, as the front end was asked (0: the top).
+  virtual uint16_t StartLine() = 0;
+  // After each repaint: the cells that show a link's digit, as
+  // (row - 1) * 80 + col - 1, in reading order.
+  virtual void LinkCellsShown(const uint16_t* cells, int count) = 0;
+  // The body line on the top text row, after each key the program acted on.
+  virtual void PlaceShown(uint16_t topLine) = 0;
+  // A link was followed to the line now on the top text row.
+  virtual void LinkFollowed(uint16_t topLine) = 0;
+  // The status row's first `columns` cells now serve as `use`.
+  virtual void StatusRowShows(StatusRowUse use, uint8_t columns) = 0;
 };
 
 // The machine the program runs on; set by each executable's main (or a test)

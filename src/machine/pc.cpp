@@ -184,6 +184,8 @@ void Pc::TypeKey(uint16_t word) {
 void Pc::TypeBreak() {
   keyHead_ = 0;
   keyCount_ = 0;
+  eventHead_ = 0;
+  eventCount_ = 0;
   TypeKey(kBreakWord);
   breakPending_ = true;
 }
@@ -192,7 +194,32 @@ uint16_t Pc::TakeKey() {
   uint16_t word = keys_[keyHead_];
   keyHead_ = (keyHead_ + 1) % kKeyBufferSize;
   --keyCount_;
+  if (word == kEventWord) {
+    // The word may also have been typed as a key (the simulator's raw:0:255):
+    // then no event stands beside it.
+    lastEvent_ = FrontEndEvent{};
+    if (eventCount_ > 0) {
+      lastEvent_ = events_[eventHead_];
+      eventHead_ = (eventHead_ + 1) % kKeyBufferSize;
+      --eventCount_;
+    }
+  }
   return word;
+}
+
+bool Pc::TypeEvent(const FrontEndEvent& event) {
+  if (keyCount_ == kKeyBufferSize || eventCount_ == kKeyBufferSize) return false;
+  events_[(eventHead_ + eventCount_) % kKeyBufferSize] = event;
+  ++eventCount_;
+  TypeKey(kEventWord);
+  return true;
+}
+
+void Pc::LinkCellsShown(const uint16_t* cells, int count) {
+  linkCellCount_ = 0;
+  for (int i = 0; i < count && i < static_cast<int>(kScreenBytes / 2); ++i) {
+    linkCells_[linkCellCount_++] = cells[i];
+  }
 }
 
 // --- Files -------------------------------------------------------------------

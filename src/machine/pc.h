@@ -67,8 +67,22 @@ class Pc : public Machine {
   // the flag, which stays set.
   void TypeBreak();
   size_t KeysBuffered() const { return keyCount_; }
-  // The oldest key word; only when KeysBuffered() > 0.
+  // The oldest key word; only when KeysBuffered() > 0. Taking kEventWord
+  // makes the event that stands beside it LastEvent().
   uint16_t TakeKey();
+  // Types kEventWord with the event beside it; false when the buffer (or
+  // the events' own) is full and the event is lost.
+  bool TypeEvent(const FrontEndEvent& event);
+
+  // --- What the program told -----------------------------------------------
+  const ScreenLayout& Layout() const { return layout_; }
+  void SetStartLine(uint16_t line) { startLine_ = line; }
+  const uint16_t* LinkCells() const { return linkCells_; }
+  int LinkCellCount() const { return linkCellCount_; }
+  uint16_t TopLine() const { return topLine_; }
+  int LinksFollowed() const { return linksFollowed_; }
+  StatusRowUse StatusRow() const { return statusRowUse_; }
+  uint8_t StatusRowColumns() const { return statusRowColumns_; }
 
   // --- Machine: what every PC does alike ----------------------------------
   void VideoBios(Registers& r) override;
@@ -81,9 +95,22 @@ class Pc : public Machine {
   uint16_t ReadMemoryWord(uint16_t segment, uint16_t offset) override;
   void MouseDriver(Registers& r) override;
   bool BreakPending() override { return breakPending_; }
+  FrontEndEvent LastEvent() override { return lastEvent_; }
   int FileOpen(const char* name, bool forWriting, int& handle, bool& isDevice) override;
   int FileWrite(int handle, const uint8_t* bytes, uint16_t count) override;
   int FileClose(int handle) override;
+  void SetScreenLayout(const ScreenLayout& layout) override { layout_ = layout; }
+  uint16_t StartLine() override { return startLine_; }
+  void LinkCellsShown(const uint16_t* cells, int count) override;
+  void PlaceShown(uint16_t topLine) override { topLine_ = topLine; }
+  void LinkFollowed(uint16_t topLine) override {
+    topLine_ = topLine;
+    ++linksFollowed_;
+  }
+  void StatusRowShows(StatusRowUse use, uint8_t columns) override {
+    statusRowUse_ = use;
+    statusRowColumns_ = columns;
+  }
 
  protected:
   // The picture changed: cells, the cursor or bit 7's meaning. Not called
@@ -130,6 +157,19 @@ class Pc : public Machine {
   uint16_t keys_[kKeyBufferSize];
   size_t keyHead_ = 0, keyCount_ = 0;
   bool breakPending_ = false;
+  // The events whose words stand in keys_, oldest first.
+  FrontEndEvent events_[kKeyBufferSize];
+  size_t eventHead_ = 0, eventCount_ = 0;
+  FrontEndEvent lastEvent_;
+
+  ScreenLayout layout_;
+  uint16_t startLine_ = 0;
+  uint16_t linkCells_[kScreenBytes / 2];
+  int linkCellCount_ = 0;
+  uint16_t topLine_ = 0;
+  int linksFollowed_ = 0;
+  StatusRowUse statusRowUse_ = StatusRowUse::HelpBar;
+  uint8_t statusRowColumns_ = 0;
 
   OpenFile files_[kFileHandles];
 };

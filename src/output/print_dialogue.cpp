@@ -5,6 +5,7 @@
 #include "console/screen_cells.h"
 #include "console/text_file.h"
 #include "machine/key_codes.h"
+#include "machine/machine.h"
 #include "output/output_channel.h"
 #include "viewer/document_block.h"
 #include "viewer/status_row.h"
@@ -20,8 +21,12 @@ constexpr int32_t kPageOverhead = 12;
 
 bool pauseEachPage = false;
 
-void ShowPrompt(const char* text) {
-  WritePrompt(Str(text));
+// The prompt, and what the status row does now for the front end: `columns`
+// takes in the field after a field's prompt.
+void ShowPrompt(const char* text, StatusRowUse use, uint8_t columns) {
+  const ShortString prompt = Str(text);
+  WritePrompt(prompt);
+  machine->StatusRowShows(use, columns > prompt.length ? columns : prompt.length);
 }
 
 // Reads keys until P, F or Esc; p and f count too, and so does an extended
@@ -36,7 +41,7 @@ uint8_t ReadDestinationKey() {
 // The page-length field until it gives 13..199 with Enter. False after Esc,
 // with pageLength as the last refused text left it.
 bool AskPageLength() {
-  ShowPrompt("Printing page length:  ");
+  ShowPrompt("Printing page length:  ", StatusRowUse::Field, 24 + 5 - 1);
   for (;;) {
     ShortString text = EditField(24, kStatusRow, FormatNumber(viewer.pageLength), 5, editAccepted);
     drawAttr = normalAttr;
@@ -65,7 +70,7 @@ bool StartPrinter() {
 
 // File set-up up to the created file. False when the run ends here.
 bool StartFile() {
-  ShowPrompt("Send to file: ");
+  ShowPrompt("Send to file: ", StatusRowUse::Field, 15 + 28 - 1);
   ShortString name = EditField(15, kStatusRow, Str("OUTFILE"), 28, editAccepted);
   drawAttr = normalAttr;
   if (editAccepted == 0) return false;
@@ -84,7 +89,7 @@ bool StartFile() {
     ShowTimedMessage(Str("File not found"));
     return false;
   }
-  ShowPrompt("  SENDING TO FILE ");
+  ShowPrompt("  SENDING TO FILE ", StatusRowUse::Message, 0);
   return true;
 }
 
@@ -193,13 +198,13 @@ void SendBody() {
 }  // namespace
 
 void ShowPrintingBanner() {
-  ShowPrompt("  PRINTING (press Esc to cancel)  ");
+  ShowPrompt("  PRINTING (press Esc to cancel)  ", StatusRowUse::Message, 0);
 }
 
 void PrintDocument() {
   pauseEachPage = false;
   if (fileAllowed) {
-    ShowPrompt("Send to \"P\"rinter or \"F\"ile ");
+    ShowPrompt("Send to \"P\"rinter or \"F\"ile ", StatusRowUse::Question, 0);
     uint8_t key = ReadDestinationKey();
     if (key == kEsc) return;
     fileMode = key == 'F';

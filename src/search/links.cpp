@@ -1,6 +1,8 @@
 #include "search/links.h"
 
 #include "console/console.h"
+#include "machine/machine.h"
+#include "machine/screen.h"
 #include "viewer/cell_walker.h"
 #include "viewer/document_block.h"
 #include "viewer/painter.h"
@@ -15,10 +17,6 @@ constexpr int kTargetDigits = 4;
 // forgotten when a link is followed with the list full.
 uint16_t backTops[kBackDepth];
 int backCount = 0;
-
-// The link pointed at, and the top line of the page it was seen on.
-uint16_t chosenLink = kNoLink;
-uint16_t chosenTop = 0;
 
 uint16_t PageTop() {
   return static_cast<uint16_t>(viewer.lastLine - (kPageRows - 1));
@@ -47,16 +45,17 @@ void ShowPageFrom(uint16_t top) {
   PaintPage();
 }
 
+// Follows the link whose LinkMark stands at q, from the page whose top line
+// is `top`.
+void FollowLinkMark(uint16_t top, uint16_t q);
+
 }  // namespace
 
 void FollowLink(uint8_t digit) {
   // The page's top line, then byte by byte in reading order until the end of
-  // its 23rd row or of the document: the first link with this digit wins,
-  // unless one was pointed at on this page.
+  // its 23rd row or of the document: the first link with this digit wins.
   const uint16_t top = PageTop();
-  const bool chosen = chosenLink != kNoLink && chosenTop == top && TextAt(chosenLink) == digit;
-  uint16_t p = chosen ? chosenLink : viewer.lineStarts[top];
-  chosenLink = kNoLink;
+  uint16_t p = viewer.lineStarts[top];
   int lineEnds = 0;
   uint16_t q = 0;
   for (;;) {
@@ -70,7 +69,12 @@ void FollowLink(uint8_t digit) {
     if (IsLinkDigit(p, q)) break;
     p = q;  // a plain digit; the byte after it is examined like any other
   }
+  FollowLinkMark(top, q);
+}
 
+namespace {
+
+void FollowLinkMark(uint16_t top, uint16_t q) {
   // Every digit of the target is hidden, but only the first four count.
   ShortString targetText;
   ++q;
@@ -84,20 +88,76 @@ void FollowLink(uint8_t digit) {
   if (errorPos == 0 && target >= 1 && target <= viewer.lineCount) {
     RememberPage(top);
     ShowPageFrom(static_cast<uint16_t>(target));
+    machine->LinkFollowed(static_cast<uint16_t>(target));
   } else {
     SoundBell();
     ShowTimedMessage(Str("Invalid line number"));
   }
 }
 
+}  // namespace
+
 void ForgetLinksFollowed() {
   backCount = 0;
-  chosenLink = kNoLink;
 }
 
-void GoBack() {
-  if (backCount == 0) return;
+bool GoBack() {
+  if (backCount == 0) return false;
   ShowPageFrom(backTops[--backCount]);
+  return true;
+}
+
+void ShowPlace(uint16_t line) {
+  if (line > viewer.lineCount) {
+    // The last page, as End shows it; a body shorter than a page stays at
+    // its top.
+    line =
+        viewer.lineCount > kPageRows ? static_cast<uint16_t>(viewer.lineCount - kPageRows + 1) : 1;
+  }
+  ShowPageFrom(line < 1 ? 1 : line);
+}
+
+void ActOnEvent() {
+  const FrontEndEvent event = machine->LastEvent();
+  switch (event.kind) {
+    case EventKind::Click: {
+      const uint16_t pos = LinkShownAt(event.col, event.row);
+      uint16_t q = 0;
+      if (pos != kNoLink && IsLinkDigit(pos, q)) FollowLinkMark(PageTop(), q);
+      break;
+    }
+    case EventKind::Back:
+      if (!GoBack()) ShowPlace(event.line);
+      break;
+    case EventKind::Forward:
+      RememberPage(PageTop());
+      ShowPlace(event.line);
+      break;
+    case EventKind::None:
+      break;
+  }
+}
+
+void TellPlaceAndLinks() {
+  // Each row's line walked once, as the painter shows it: the digits 1..9
+  // in columns 1..80 that stand as links.
+  static uint16_t cells[kPageRows * kScreenCols];
+  int count = 0;
+  const uint16_t top = PageTop();
+  for (int row = 0; row < kPageRows && top + row <= viewer.lineCount; ++row) {
+    const uint16_t start = viewer.lineStarts[top + row];
+    for (CellWalker w = WalkFrom(start); !AtLineEnd(w) && w.column <= kScreenCols; StepCell(w)) {
+      const uint8_t b = ByteAt(w);
+      uint16_t q = 0;
+      if (CellAt(w) == Cell::kGlyph && b >= '1' && b <= '9' &&
+          IsLinkDigit(static_cast<uint16_t>(start + w.at), q)) {
+        cells[count++] =
+            static_cast<uint16_t>((kFirstTextRow - 1 + row) * kScreenCols + w.column - 1);
+      }
+    }
+  }
+  machine->LinkCellsShown(cells, count);
+  machine->PlaceShown(top);
 }
 
 uint16_t LinkShownAt(int col, int row) {
@@ -111,9 +171,4 @@ uint16_t LinkShownAt(int col, int row) {
   const uint16_t p = static_cast<uint16_t>(viewer.lineStarts[line] + w.at);
   uint16_t q = 0;
   return ByteAt(w) >= '1' && ByteAt(w) <= '9' && IsLinkDigit(p, q) ? p : kNoLink;
-}
-
-void ChooseLink(uint16_t pos) {
-  chosenLink = pos;
-  chosenTop = PageTop();
 }

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
+#include "machine/machine.h"
 #include "machine/screen.h"
 #include "search/scan_rule.h"
 #include "viewer/cell_walker.h"
@@ -34,6 +35,7 @@ uint16_t LineHolding(uint16_t pos) {
 void SearchCommand(uint8_t key) {
   if (key == 'F') {
     WritePrompt(Str("Find: "));
+    machine->StatusRowShows(StatusRowUse::Field, 7 + kFieldWidth - 1);
     SearchPattern = EditField(7, kStatusRow, SearchPattern, kFieldWidth, editAccepted);
     drawAttr = normalAttr;
     Truncate(SearchPattern, kFieldWidth);
@@ -43,7 +45,9 @@ void SearchCommand(uint8_t key) {
   // after any field ended with Esc, Repeat waits for a field ended with Enter.
   if (SearchPattern.length == 0 || editAccepted == 0) return;
 
-  WriteAt(1, kStatusRow, kFieldAttr, Str("Searching . . . "));
+  const ShortString searching = Str("Searching . . . ");
+  WriteAt(1, kStatusRow, kFieldAttr, searching);
+  machine->StatusRowShows(StatusRowUse::Message, searching.length);
   // Before the first match repeatPos stands just before the body, so Repeat
   // then searches the whole body.
   bool found =

@@ -98,6 +98,9 @@ void Movement(uint8_t key) {
     case kAltLeftScan:
       GoBack();
       break;
+    case kEventScan:  // a click, the browser's Back or Forward
+      ActOnEvent();
+      break;
     default:
       break;
   }
@@ -122,6 +125,7 @@ void Command(uint8_t key) {
 void KeyLoop() {
   for (;;) {
     ShowStatus();
+    TellPlaceAndLinks();
     viewer.key = UpperCaseChar(ReadKeyCode());
     if (extendedKey || viewer.key == kSpace) {
       Movement(viewer.key);

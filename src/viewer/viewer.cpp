@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_cells.h"
+#include "machine/machine.h"
+#include "machine/screen.h"
 #include "search/links.h"
 #include "viewer/cell_walker.h"
 #include "viewer/colour_schemes.h"
@@ -19,6 +21,11 @@ void ViewDocument() {
   SearchPattern.length = 0;
   ForgetLinksFollowed();
   viewer.savedAttr = drawAttr;
+  // The title row, the text rows and the status row, for the front end.
+  ScreenLayout layout;
+  layout.titleRow = kTitleRow;
+  layout.barRows = 1u << (kTitleRow - 1) | 1u << (kStatusRow - 1);
+  machine->SetScreenLayout(layout);
   SetTextMode();
   if (!IsColourScreen()) {
     AdapterType = kMonoAdapter;
@@ -54,8 +61,9 @@ void ViewDocument() {
   BuildLineIndex();
   if (viewer.bodyStart > 1) PaintTitle();
   ShowHelpBar();
-  viewer.lastLine = 0;
-  PaintPage();
+  // The page from the start line the front end was given, as a followed
+  // link shows it; with none, from the top.
+  ShowPlace(machine->StartLine());
   KeyLoop();
 }
 

@@ -25,6 +25,18 @@ std::string Describe(const SimKey& k) {
       return "wait-output " + std::to_string(k.amount);
     case SimKey::Break:
       return "break";
+    case SimKey::Event:
+      switch (k.event.kind) {
+        case EventKind::Click:
+          return "click " + std::to_string(k.event.col) + " " + std::to_string(k.event.row);
+        case EventKind::Back:
+          return "back " + std::to_string(k.event.line);
+        case EventKind::Forward:
+          return "forward " + std::to_string(k.event.line);
+        case EventKind::None:
+          break;
+      }
+      return "event none";
   }
   return "?";
 }
@@ -47,7 +59,8 @@ std::vector<std::string> Expected(const std::vector<std::string>& entries) {
   std::vector<std::string> out;
   for (const std::string& e : entries) {
     const bool described = e == "dump" || e == "break" || e.starts_with("wait-output ") ||
-                           (e.starts_with("key ") && e.size() == 8);
+                           (e.starts_with("key ") && e.size() == 8) || e.starts_with("click ") ||
+                           e.starts_with("back ") || e.starts_with("forward ");
     out.push_back(described ? e : Describe(SimKey::Typed(KeyNamed(e))));
   }
   return out;
@@ -92,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodScript{"RawExtended", "raw:0:59", {"F1"}},
         GoodScript{"RawCharacter", "raw:97:30 raw:255:255", {"a", "key FFFF"}},
         GoodScript{"RawZeroZero", "raw:0:0", {"key 0000"}},
+        GoodScript{"Events",
+                   "click:1:1 click:80:25 back:0 forward:65535 Esc",
+                   {"click 1 1", "click 80 25", "back 0", "forward 65535", "Esc"}},
         GoodScript{"Dump", "Down dump Up", {"Down", "dump", "Up"}},
         GoodScript{"WaitOutput", "wait-output:500 Esc", {"wait-output 500", "Esc"}},
         GoodScript{"WaitOutputZero", "wait-output:0", {"wait-output 0"}},
@@ -140,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"RawTooLarge", "raw:256:1", {"'raw:256:1'", "0..255"}},
         BadScript{"RawNotDecimal", "raw:0x1:2", {"'raw:0x1:2'"}},
         BadScript{"RawExtraField", "raw:1:2:3", {"'raw:1:2:3'"}},
+        BadScript{"ClickColumn0", "click:0:5", {"'click:0:5'", "column 1..80 and a row 1..25"}},
+        BadScript{"ClickRow26", "click:5:26", {"'click:5:26'", "row 1..25"}},
+        BadScript{"ClickOneNumber", "click:5", {"'click:5'"}},
+        BadScript{"BackNoLine", "back:", {"'back:'", "back needs a line number 0..65535"}},
+        BadScript{"ForwardTooLarge", "forward:65536", {"'forward:65536'", "forward needs"}},
         BadScript{"WaitOutputEmpty", "wait-output:", {"'wait-output:'", "decimal byte count"}},
         BadScript{"WaitOutputNegative", "wait-output:-5", {"'wait-output:-5'"}},
         BadScript{"WaitOutputTooLarge", "wait-output:4294967296", {"'wait-output:4294967296'"}},

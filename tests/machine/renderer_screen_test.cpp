@@ -18,6 +18,7 @@
 #include "machine/cp437.h"
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_renderer.h"
+#include "support/viewer_layout.h"
 
 namespace {
 
@@ -301,6 +302,7 @@ TEST_P(RendererOnATerminal, ShowsTheCellMemoryAfterEveryFrame) {
   std::vector<std::string> frames;
   TerminalRenderer renderer(depth, setup.backColourErase,
                             [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+  renderer.SetLayout(ViewerLayout());
   renderer.Resize(setup.cols, setup.rows);
   TerminalModel terminal(setup.cols, setup.rows, setup.backColourErase);
   // Where the screen stands: rows 2..25 on 24 rows, else centred.

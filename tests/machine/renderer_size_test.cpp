@@ -8,6 +8,7 @@
 
 #include "machine/terminal/terminal_colours.h"
 #include "machine/terminal/terminal_renderer.h"
+#include "support/viewer_layout.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class RendererSize : public ::testing::Test {
   RendererSize()
       : renderer(ColourDepth::Ansi16, /*backColourErase=*/true,
                  [this](const char* bytes, size_t count) { sent.append(bytes, count); }) {
+    renderer.SetLayout(ViewerLayout());
     for (int row = 0; row < kScreenRows; ++row) Number(row, row);
     image.cells = cells;
   }

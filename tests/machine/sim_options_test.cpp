@@ -29,7 +29,8 @@ std::string Describe(const SimOptions& o) {
          " ] status=" + status + " printer=" + c.printerFile +
          " dump=" + dumps[static_cast<int>(c.dumpFormat)] + " tail='" + c.commandTail +
          "' doc=" + o.docPath + " exe=" + o.exePath + (o.help ? " help" : "") +
-         (o.version ? " version" : "");
+         (o.version ? " version" : "") +
+         (c.startLine != 0 ? " line=" + std::to_string(c.startLine) : "");
 }
 
 const std::string kDefaults = "adapter=vga keys=[ ] status=90 printer= dump=text tail='' doc= exe=";
@@ -100,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "adapter=cga keys=[ ] status=90 printer= dump=text tail='3 --dump x' doc= exe="},
         GoodCase{"NoWordsAfterDashDash", {"--"}, kDefaults},
         GoodCase{"Help", {"--help"}, kDefaults + " help"},
+        GoodCase{"Line", {"--line", "120"}, kDefaults + " line=120"},
+        GoodCase{"LineOne", {"--line=1"}, kDefaults + " line=1"},
+        // Past every body line: all the same to the viewer, the last page.
+        GoodCase{"LineBeyondSixteenBits", {"--line", "4294967296"}, kDefaults + " line=65535"},
         GoodCase{"Version", {"--version"}, kDefaults + " version"}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
@@ -154,7 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--keys", "Esc Foo"},
                 "option --keys: key script token 'Foo' at character 5: not a key name or a single "
                 "printable character; a key script holds key names (Esc, PgDn, Alt-F1, ...), "
-                "single characters, \"text\", raw:A:S, dump and wait-output:N"}),
+                "single characters, \"text\", raw:A:S, click:COL:ROW, back:LINE, forward:LINE, "
+                "dump and "
+                "wait-output:N"},
+        BadCase{"LineZero", {"--line", "0"}, "--line needs a line number from 1, not '0'"},
+        BadCase{"LineNegative", {"--line", "-3"}, "--line needs a line number from 1, not '-3'"},
+        BadCase{"LineNotWhole", {"--line", "1.5"}, "--line needs a line number from 1, not '1.5'"},
+        BadCase{"LineEmpty", {"--line="}, "--line needs a line number from 1, not ''"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(SimOptionsFiles, ReadWholeFileGivesEveryByteOrSaysWhy) {

@@ -9,6 +9,7 @@
 
 #include "machine/blank_cells.h"
 #include "machine/terminal/terminal_colours.h"
+#include "support/viewer_layout.h"
 #include "viewer/colour_schemes.h"
 
 namespace {
@@ -23,6 +24,7 @@ class RendererTest : public ::testing::Test {
   explicit RendererTest(ColourDepth depth = ColourDepth::Ansi16, bool backColourErase = true)
       : renderer(depth, backColourErase,
                  [this](const char* bytes, size_t count) { frames.emplace_back(bytes, count); }) {
+    renderer.SetLayout(ViewerLayout());
     BlankCells(cells);
     image.cells = cells;
     renderer.Present(image);
@@ -457,6 +459,7 @@ TEST(RendererBackgrounds, BlackIsSentAsBlackAndErasesOnlyWhereTheyFillWithIt) {
     std::vector<std::string> frames;
     TerminalRenderer renderer(ColourDepth::Indexed256, bce,
                               [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+    renderer.SetLayout(ViewerLayout());
     uint8_t cells[4000];
     BlankCells(cells);
     ScreenState image;
@@ -503,6 +506,7 @@ TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
     std::vector<std::string> frames;
     TerminalRenderer renderer(ColourDepth::Ansi16, true,
                               [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+    renderer.SetLayout(ViewerLayout());
     renderer.Resize(c.cols, c.rows);
     uint8_t cells[4000];
     BlankCells(cells);
@@ -529,6 +533,7 @@ TEST(RendererPlacement, TwentyFourRowsDropTheTitleRowAndABigTerminalCentres) {
     EXPECT_EQ(frames[0].rfind(c.textAt, 0), 0u) << where << ": " << frames[0];
   }
   TerminalRenderer small(ColourDepth::Ansi16, true, [](const char*, size_t) {});
+  small.SetLayout(ViewerLayout());
   small.Resize(80, 23);
   EXPECT_TRUE(small.TooSmall());
   small.Resize(79, 30);
@@ -544,6 +549,40 @@ TEST_F(RendererTest, TheTitleRowIsTheWindowTitleInGlyphs) {
   EXPECT_EQ(Frame().find("\x1b]"), std::string::npos);
   renderer.Invalidate();
   EXPECT_NE(Frame().find("\x1b]2;"), std::string::npos) << "a repaint sends it again";
+}
+
+// The rows of the title and the bars are the program's to say: the window
+// title comes from the row it names, a 24-row terminal leaves out only a
+// title on the first row, and until the program says, no row is either.
+TEST(RendererLayout, TheProgramNamesTheTitleRow) {
+  std::vector<std::string> frames;
+  TerminalRenderer renderer(ColourDepth::Ansi16, true,
+                            [&](const char* b, size_t n) { frames.emplace_back(b, n); });
+  uint8_t cells[4000];
+  BlankCells(cells);
+  cells[0] = 'T';
+  cells[24 * 160] = 'S';
+  ScreenState image;
+  image.cells = cells;
+  renderer.Present(image);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].find("\x1b]2;"), std::string::npos) << "no title row: no window title";
+  renderer.Resize(80, 24);
+  EXPECT_TRUE(renderer.TooSmall()) << "nothing may be left out";
+
+  ScreenLayout bottom;
+  bottom.titleRow = 25;
+  renderer.SetLayout(bottom);
+  EXPECT_TRUE(renderer.TooSmall()) << "only a title on the first row can be left out";
+  renderer.Resize(80, 25);
+  frames.clear();
+  renderer.Present(image);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_NE(frames[0].find("\x1b]2;S\x1b\\"), std::string::npos) << frames[0];
+
+  renderer.SetLayout(ViewerLayout());
+  renderer.Resize(80, 24);
+  EXPECT_FALSE(renderer.TooSmall());
 }
 
 // Without colours, on a terminal without back-colour-erase (which an erase

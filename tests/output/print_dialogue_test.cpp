@@ -468,7 +468,7 @@ TEST_F(SaveTest, AnAcceptedNameGivesTheRowBackToTheHelpBar) {
     } else {
       // The banner stands while the body goes out; the dump caught it.
       SimRun run =
-          Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out.txt"), {SimKey{SimKey::Dump}}}));
+          Run(NumberedLines(2, "fT\r"), Keys({SaveKeys("out.txt"), {SimKey::DumpScreen()}}));
       const std::string wanted = c.prompt + Row(start, 25).substr(width);
       EXPECT_NE(run.output->find("\n" + wanted + "\n"), std::string::npos) << c.what << "\n"
                                                                            << *run.output;

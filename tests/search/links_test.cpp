@@ -151,7 +151,7 @@ struct PointCase {
   std::string doc;
   std::vector<SimKey> before;  // keys that move the page first
   int col, row;
-  std::vector<SimKey> between;  // keys after the pointing, before the digit
+  std::vector<SimKey> between;  // keys after those, before the click
   int target;                   // the line then on row 2; 0: the cell shows no link
 };
 
@@ -190,33 +190,47 @@ std::vector<PointCase> PointCases() {
       {"TitleRow", DocWith(200, {{1, "3" + kMark + "120"}}, "p3\r"), none, 1, 1, none, 0},
       {"StatusRow", twoThrees, none, 1, 25, none, 0},
       {"PastColumn80", twoThrees, none, 81, 3, none, 0},
-      // The page moved before the digit came: the new page's first link.
-      {"PageMovedMeanwhile", twoThrees, none, 1, 6, {Named("Down")}, 100},
+      // The page moved before the click came: the cell as it is then.
+      {"PageMovedMeanwhile", twoThrees, none, 1, 6, {Named("Down")}, 0},
+      {"PageMovedToTheLink", twoThrees, none, 1, 5, {Named("Down")}, 150},
   };
 }
 
 class PointAtLinkTest : public ::testing::TestWithParam<PointCase> {};
 
-TEST_P(PointAtLinkTest, FollowsThatVeryLink) {
+bool ShowsLinkCell(const SimRun& run, int col, int row) {
+  const uint16_t cell = static_cast<uint16_t>((row - 1) * 80 + col - 1);
+  for (int i = 0; i < run->LinkCellCount(); ++i) {
+    if (run->LinkCells()[i] == cell) return true;
+  }
+  return false;
+}
+
+// A click reaches the viewer as an event among the keys; on a link's digit
+// it follows that very link, anywhere else it does nothing. The map of link
+// cells the viewer hands its front end holds the cell exactly when a click
+// there follows a link.
+TEST_P(PointAtLinkTest, ClickFollowsThatVeryLink) {
   const PointCase& c = GetParam();
   LoadDocument(c.doc);
   SimRun run = StartViewer();
   Press(run, c.before);
-  const uint16_t pos = LinkShownAt(c.col, c.row);
+  Press(run, c.between);
+  const std::string screenBefore = run->Dump(DumpFormat::Cells);
+  EXPECT_EQ(ShowsLinkCell(run, c.col, c.row), c.target != 0);
+  FrontEndEvent click;
+  click.kind = EventKind::Click;
+  click.col = static_cast<uint8_t>(c.col);
+  click.row = static_cast<uint8_t>(c.row);
+  Press(run, {SimKey::FrontEnd(click)});
   if (c.target == 0) {
-    EXPECT_EQ(pos, kNoLink);
+    EXPECT_EQ(run->Dump(DumpFormat::Cells), screenBefore) << "nothing happens";
     return;
   }
-  ASSERT_NE(pos, kNoLink);
-  ASSERT_EQ(run->CharAt(c.col, c.row), TextAt(pos)) << "the cell shows the link's digit";
-  ChooseLink(pos);
-  Press(run, c.between);
-  Press(run, {Plain(TextAt(pos))});
   EXPECT_EQ(RowTrimmed(run, 2), "Line " + std::to_string(c.target));
   // Back returns to the page the link left, as for a typed digit.
-  const std::string shownBefore = RowTrimmed(run, 2);
   Press(run, {Named("Backspace")});
-  EXPECT_NE(RowTrimmed(run, 2), shownBefore);
+  EXPECT_EQ(run->Dump(DumpFormat::Cells), screenBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PointAtLinkTest, ::testing::ValuesIn(PointCases()),

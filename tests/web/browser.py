@@ -141,6 +141,40 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
+    def set_phone(self, width, height, scale=3):
+        """A phone's screen: a mobile viewport, touch events and a coarse pointer."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def set_desktop(self, width, height, scale=1):
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.set_viewport(width, height, scale)
+
+    def touch(self, kind, points):
+        self.call("Input.dispatchTouchEvent",
+                  {"type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def tap(self, x, y):
+        self.touch("touchStart", [(x, y)])
+        self.touch("touchEnd", [])
+
+    def drag(self, x, y, dx, dy, steps=10):
+        """A one-finger drag from (x, y) by (dx, dy)."""
+        for step in range(steps + 1):
+            self.touch("touchStart" if step == 0 else "touchMove",
+                       [(x + dx * step / steps, y + dy * step / steps)])
+            self.pump(0.02)
+        self.touch("touchEnd", [])
+        self.pump(0.3)
+
+    def insert_text(self, text):
+        """Text as a soft keyboard gives it: input, no key events."""
+        self.call("Input.insertText", {"text": text})
+
+    def move_mouse(self, x, y):
+        self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+
     def open(self, url, timeout=20, ready=True):
         # By way of a blank page: a new fragment alone would not load the page again.
         for target in ("about:blank", url):

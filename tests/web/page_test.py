@@ -7,7 +7,10 @@ every window and zoom (at an exact double the simulator's picture doubled,
 between whole multiples crisp), the text layer over the picture, the aids
 for screen readers, damaged pages, the browser's own print, the saved
 download's bytes, the P key's printed pages, no console error, no network
-request, and timers slowed as in a background tab.
+request, and timers slowed as in a background tab. And the place: the
+address forms (#L120, #7,L120, ...), reload, the browser's Back and Forward
+across links, Esc then a restart where it was closed; the hand over a
+link's digit; a phone's on-screen keys, soft keyboard, taps and zoom.
 usage: page_test.py BUILD_DIR"""
 import base64
 import os
@@ -81,6 +84,9 @@ def simulate(exe, keys, words, workdir):
                "--printer", printer]
     if keys:
         command += ["--keys", keys]
+    if words[:1] == ["--line"]:  # the start line, then the viewer's words
+        command += words[:2]
+        words = words[2:]
     if words:
         command += ["--"] + words
     out = subprocess.run(command, cwd=workdir, capture_output=True, text=True, timeout=60)
@@ -279,16 +285,11 @@ def main():
                     compare(b, exe, keys, words, workdir, label)
                     check(not console_errors(b), f"{label}: console errors {console_errors(b)}")
                     check(not requests(b, page), f"{label}: requests {requests(b, page)}")
-                # Esc, then a key starts the issue again from its first page.
-                b.open(page_url(page, []))
-                b.wait_for("window.zine80Test.idle()", 20)
-                run_actions(b, [K("PageDown"), K("Escape")])
-                check(b.evaluate("window.zine80Test.ended()"), f"{issue}: Esc ends the run")
-                check(not b.evaluate("document.getElementById('closed').hidden"),
-                      f"{issue}: after Esc a line says that the issue is closed")
-                b.key("x", text="x")
-                b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
-                compare(b, exe, "", [], workdir, f"{issue}, restart after Esc")
+                closed_screen_tests(b, issue, page, exe, workdir)
+            address_tests(b, workdir)
+            history_tests(b, workdir)
+            hand_test(b)
+            phone_tests(b, workdir)
             key_table_test(b)
             size_tests(b, workdir)
             text_layer_tests(b)
@@ -310,6 +311,30 @@ def main():
         return 1
     print("all checks passed")
     return 0
+
+
+def closed_screen_tests(b, issue, page, exe, workdir):
+    """Esc, then Enter, Space or a click on the screen starts the issue again
+    where it was closed; any other key keeps its browser action there."""
+    for restart in ("Enter", " ", "click"):
+        b.open(page_url(page, []))
+        b.wait_for("window.zine80Test.idle()", 20)
+        run_actions(b, [K("PageDown"), K("ArrowDown"), K("Escape")])
+        label = f"{issue}, Esc then {restart!r}"
+        check(b.evaluate("window.zine80Test.ended()"), f"{label}: Esc ends the run")
+        check(not b.evaluate("document.getElementById('closed').hidden"),
+              f"{label}: after Esc a line says that the issue is closed")
+        check(b.evaluate("location.hash") == "#L24", f"{label}: the address is "
+              f"{b.evaluate('location.hash')!r}, not the place where it was closed")
+        b.key("x", text="x")
+        check(b.evaluate("window.zine80Test.ended()"), f"{label}: x does not start it again")
+        if restart == "click":
+            b.click(360, 200)
+        else:
+            b.key(restart, text=restart if restart == " " else "\r",
+                  code="Space" if restart == " " else "Enter", vk=32 if restart == " " else 13)
+        b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
+        compare(b, exe, "PgDn Down", [], workdir, f"{label}: the place where it was closed")
 
 
 # Window sizes, with the browser's zoom as the protocol gives it: a CSS
@@ -571,6 +596,282 @@ def reader_aids_tests(b):
     check(focus() != "text", "Tab moves out of the screen")
     b.key("Tab", code="Tab", vk=9, modifiers=SHIFT)
     check(focus() == "text", f"Shift-Tab moves back into the screen, not to {focus()!r}")
+
+
+# --- A place in the address and the history ----------------------------------
+
+# The address's fragment, and the simulator's start line and words for it.
+ADDRESSES = [
+    ("L120", ["--line", "120"]),
+    ("7,L120", ["--line", "120", "7"]),
+    ("L99999", ["--line", "99999"]),
+    ("L0", []),
+    ("L", []),
+    ("Lten", []),
+]
+
+
+def wait_for_address(b, wanted):
+    """The address names the top line within the half second it may wait."""
+    try:
+        b.wait_for(f"location.hash === {wanted!r}", 3)
+    except browser.BrowserError:
+        pass
+    return b.evaluate("location.hash")
+
+
+def address_tests(b, workdir):
+    """#L120 and the other forms open as zine80-sim --line does, with Back
+    empty; reading keeps the address on the top line, a reload comes back."""
+    page, exe = os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80")
+    b.set_desktop(720, 400)
+    for fragment, sim_words in ADDRESSES:
+        label = f"address #{fragment}"
+        b.open("file://" + page + "#" + fragment)
+        b.wait_for("window.zine80Test.idle()", 20)
+        compare(b, exe, "", sim_words, workdir, label)
+        run_actions(b, [K("Backspace")])
+        compare(b, exe, "", sim_words, workdir, f"{label}, then Backspace: nothing to go back to")
+    b.open(page_url(page, []))
+    b.wait_for("window.zine80Test.idle()", 20)
+    entries = b.evaluate("history.length")
+    run_actions(b, [K("PageDown"), K("ArrowDown"), K("ArrowDown")])
+    check(wait_for_address(b, "#L25") == "#L25",
+          f"the address names the top line: {b.evaluate('location.hash')!r}")
+    check(b.evaluate("history.length") == entries and b.evaluate("history.state.zine80") == 0,
+          "reading adds no history entry")
+    b.call("Page.reload")
+    b.wait_event("Page.loadEventFired")
+    b.wait_for("window.zine80Test !== undefined && window.zine80Test.idle()", 20)
+    compare(b, exe, "PgDn Down Down", [], workdir, "a reload opens the same place")
+    # An address typed while reading is gone to as a followed link goes, and
+    # the browser's Back comes back from it.
+    b.evaluate("location.hash = '#L50'")
+    b.pump(0.2)
+    b.wait_for("window.zine80Test.idle()", 20)
+    compare(b, exe, "", ["--line", "50"], workdir, "an address typed: #L50")
+    b.evaluate("history.back()")
+    b.pump(0.2)
+    b.wait_for("window.zine80Test.idle()", 20)
+    compare(b, exe, "PgDn Down Down", [], workdir, "Back from the typed address")
+    # A refused colour word keeps the refusal, and links to the same place
+    # in the issue's own colours.
+    b.open("file://" + page + "#x,L120")
+    b.wait_for("window.zine80Test.idle()", 20)
+    compare(b, exe, "", ["--line", "120", "x"], workdir, "a refused colour word at #x,L120")
+    href = b.evaluate("(document.querySelector('#closed a') || {}).href")
+    check(href == "file://" + page + "#L120", f"the refusal links to {href!r}")
+    b.evaluate("document.querySelector('#closed a').click()")
+    b.wait_for("!window.zine80Test.ended() && window.zine80Test.idle()", 20)
+    compare(b, exe, "", ["--line", "120"], workdir, "the refusal's link")
+
+
+def chain_issue(workdir):
+    """An issue whose line 2 + 10k links (digit 3) to line 11 + 10k, as a
+    page and a program."""
+    lines = ["pChain"]
+    for n in range(1, 301):
+        k = (n - 2) // 10
+        lines.append(f"next {{link 3 {11 + 10 * k}}}" if n % 10 == 2 and n < 290 else f"Line {n}")
+    source = os.path.join(workdir, "chain.txt")
+    with open(source, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    html, exe = os.path.join(workdir, "chain.html"), os.path.join(workdir, "chain")
+    for args in (["--html", source, "-o", html], [source, "-o", exe]):
+        done = subprocess.run([os.path.join(BUILD, "zine80-pack")] + args, capture_output=True,
+                              text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+    return html, exe
+
+
+def history_tests(b, workdir):
+    """Each link followed is an entry of the browser's history; its Back goes
+    where the reader's Back goes, past the reader's 16 places to the place
+    the address names; Forward opens the place its address names."""
+    html, exe = chain_issue(workdir)
+    b.set_desktop(720, 400)
+    b.open("file://" + html)
+    b.wait_for("window.zine80Test.idle()", 20)
+    links = 18
+    # Each page is left a line down from where the link brought it.
+    for k in range(links):
+        run_actions(b, [K("ArrowDown"), T("3")])
+    check(b.evaluate("history.state.zine80") == links,
+          f"{links} links make {b.evaluate('history.state.zine80')} history entries")
+    top = lambda: b.evaluate("location.hash")  # noqa: E731
+    for k in range(links, 0, -1):
+        b.evaluate("history.back()")
+        b.wait_for(f"history.state && history.state.zine80 === {k - 1}", 10)
+        b.wait_for("window.zine80Test.idle()", 20)
+        line = 2 + 10 * (k - 1)
+        compare(b, exe, "", ["--line", str(line)], workdir,
+                f"browser Back {links - k + 1} of {links} (the address {top()})")
+    for k in range(1, 4):
+        b.evaluate("history.forward()")
+        b.wait_for(f"history.state && history.state.zine80 === {k}", 10)
+        b.wait_for("window.zine80Test.idle()", 20)
+        compare(b, exe, "", ["--line", str(2 + 10 * k)], workdir, f"browser Forward {k}")
+    # Forward is followed as a link is: the reader's Back returns from it.
+    run_actions(b, [K("Backspace")])
+    compare(b, exe, "", ["--line", "22"], workdir, "Backspace after Forward")
+
+
+def hand_test(b):
+    """The pointer is a hand over a link's digit and nowhere else."""
+    page = os.path.join(BUILD, "zine80-demo.html")
+    b.set_desktop(720, 400)
+    b.open(page_url(page, []))
+    b.wait_for("window.zine80Test.idle()", 20)
+    cells = b.evaluate("window.zine80Test.linkCells()")
+    check(len(cells) > 0, "the demo's first page shows links")
+    cursor = "getComputedStyle(document.getElementById('text')).cursor"
+    link = set(cells)
+    for cell in cells[:3] + [c + 1 for c in cells[:3] if c + 1 not in link] + [0, 80 * 12 + 40]:
+        b.move_mouse(*cell_point(cell % 80, cell // 80))
+        shown = b.evaluate(cursor)
+        check((shown == "pointer") == (cell in link),
+              f"the pointer over cell {cell % 80},{cell // 80} is {shown!r}")
+
+
+PHONES = [(390, 844, "portrait"), (844, 390, "landscape")]
+KEY_LABELS = ["PgUp", "PgDn", "Home", "End", "Find", "Repeat", "Back", "Print", "Esc"]
+
+
+def button_centre(b, label):
+    return b.evaluate(f"(() => {{ const k = Array.from(document.querySelectorAll('#keys button'))"
+                      f".find((e) => e.textContent === {label!r}); const r = k.getBoundingClientRect();"
+                      f" return [r.left + r.width / 2, r.top + r.height / 2]; }})()")
+
+
+def phone_tests(b, workdir):
+    """A phone: the screen across the width with the keys below (upright) or
+    across the height with the keys at its right (lying); each key at least
+    44 CSS px and typing its key; the soft keyboard's field while the status
+    row asks; a tap beside a link's digit; pinch zoom, and a drag that pans
+    when zoomed in and scrolls the text only at zoom 1."""
+    page, exe = os.path.join(BUILD, "zine80-demo.html"), os.path.join(BUILD, "zine80-demo")
+    for width, height, how in PHONES:
+        b.set_phone(width, height)
+        b.open(page_url(page, []))
+        b.wait_for("window.zine80Test.idle()", 20)
+        label = f"phone {how} {width} x {height}"
+        box = b.evaluate(SCREEN_BOX)
+        keys = b.evaluate("Array.from(document.querySelectorAll('#keys button')).filter((k) => !k.hidden)"
+                          ".map((k) => { const r = k.getBoundingClientRect();"
+                          " return [k.textContent, r.left, r.top, r.width, r.height]; })")
+        check([k[0] for k in keys] == KEY_LABELS, f"{label}: the keys are {[k[0] for k in keys]}")
+        small = [k[0] for k in keys if k[3] < 44 or k[4] < 44]
+        check(not small, f"{label}: keys under 44 CSS px: {small}")
+        outside = [k[0] for k in keys if k[1] < 0 or k[2] < 0 or k[1] + k[3] > width + 0.5
+                   or k[2] + k[4] > height + 0.5]
+        check(not outside, f"{label}: keys outside the window: {outside}")
+        if how == "portrait":
+            check(abs(box[0] - width) < 1 and box[3] == 0,
+                  f"{label}: the screen is {box[0]} wide at {box[3]}, not across the width at the top")
+            check(all(k[2] >= box[3] + box[1] - 0.5 for k in keys), f"{label}: a key is not below the screen")
+        else:
+            check(abs(box[1] - height) < 1, f"{label}: the screen is {box[1]} high, not the height")
+            check(all(k[1] >= box[2] + box[0] - 0.5 for k in keys),
+                  f"{label}: a key is not at the right of the screen")
+        # Each on-screen key types its key: the screen as the simulator's
+        # after the same keys.
+        typed = []
+
+        def tap_key(tapped, sim_key):
+            b.tap(*button_centre(b, tapped))
+            b.wait_for("window.zine80Test.idle()", 20)
+            typed.append(sim_key)
+            compare_cells(b, exe, " ".join(typed), workdir, f"{label}: the key {tapped}")
+
+        for tapped, sim_key in (("PgDn", "PgDn"), ("PgDn", "PgDn"), ("End", "End"), ("PgUp", "PgUp"),
+                                ("Home", "Home")):
+            tap_key(tapped, sim_key)
+        # Find: the soft keyboard's field takes the text and Enter.
+        b.tap(*button_centre(b, "Find"))
+        b.wait_for("window.zine80Test.idle()", 20)
+        focused = b.evaluate("document.activeElement && document.activeElement.id")
+        check(focused == "field", f"{label}: while Find asks, the focus is on {focused!r}")
+        b.insert_text("the")
+        b.wait_for("window.zine80Test.idle()", 20)
+        b.key("Enter", code="Enter", text="\r", vk=13)
+        b.wait_for("window.zine80Test.idle()", 20)
+        typed.append('F "the" Enter')
+        compare_cells(b, exe, " ".join(typed), workdir, f"{label}: Find by the soft keyboard")
+        focused = b.evaluate("document.activeElement && document.activeElement.id")
+        check(focused != "field", f"{label}: the field keeps the focus after the question")
+        tap_key("Repeat", "R")
+        tap_key("Home", "Home")
+        # A tap in the next cell to a link's digit follows that link.
+        cells = b.evaluate("window.zine80Test.linkCells()")
+        check(len(cells) > 0, f"{label}: the first page shows links")
+        if cells:
+            first = cells[0]
+            col, row = first % 80, first // 80
+            beside = next((c, r) for c, r in ((col + 1, row), (col - 1, row), (col, row + 1))
+                          if r * 80 + c not in cells)
+            digit = chr(b.evaluate("window.zine80Test.cells()")[first * 2])
+            b.tap(*phone_cell_point(b, *beside))
+            b.wait_for("window.zine80Test.idle()", 20)
+            typed.append(digit)
+            compare_cells(b, exe, " ".join(typed), workdir, f"{label}: a tap beside the link's digit")
+            tap_key("Back", "Backspace")
+        # A focused key types its own key for Space and Enter, never also
+        # Space (a line down) or Enter to the reader.
+        for pressed, code, vk in ((" ", "Space", 32), ("\r", "Enter", 13)):
+            b.evaluate("Array.from(document.querySelectorAll('#keys button'))"
+                       ".find((k) => k.textContent === 'PgDn').focus()")
+            b.key("Enter" if code == "Enter" else " ", code=code, text=pressed, vk=vk)
+            b.wait_for("window.zine80Test.idle()", 20)
+            typed.append("PgDn")
+            compare_cells(b, exe, " ".join(typed), workdir, f"{label}: {code} on the focused key PgDn")
+        tap_key("Esc", "Esc")
+    pinch_tests(b, page, workdir)
+    b.set_desktop(720, 400)
+
+
+def phone_cell_point(b, col, row):
+    box = b.evaluate(SCREEN_BOX)
+    return box[2] + (col + 0.5) * box[0] / 80, box[3] + (row + 0.5) * box[1] / 25
+
+
+def compare_cells(b, exe, keys, workdir, name):
+    dump, _, _ = simulate(exe, keys, [], workdir)
+    page_dump = b.evaluate("window.zine80Test.dump()")
+    check(page_dump == dump, f"{name}: the page's cells differ from the simulator's dump\n"
+          f"--- page\n{page_dump}\n--- simulator\n{dump}")
+
+
+def pinch_tests(b, page, workdir):
+    """At zoom 1 a swipe scrolls the text; zoomed in, a drag pans the page."""
+    exe = os.path.join(BUILD, "zine80-demo")
+    b.set_phone(844, 390)
+    b.open(page_url(page, []))
+    b.wait_for("window.zine80Test.idle()", 20)
+    x, y = phone_cell_point(b, 40, 12)
+    b.drag(x, y + 60, 0, -120)
+    b.wait_for("window.zine80Test.idle()", 20)
+    moved = b.evaluate("window.zine80Test.dump()") != simulate(exe, "", [], workdir)[0]
+    check(moved, "at zoom 1 a swipe up scrolls the text")
+    # The page leaves pinching to the browser: its viewport allows zoom and
+    # its screen's touch-action takes pinches. Headless chromium does not
+    # zoom for a synthesized pinch, so the zoom a pinch leaves is set as the
+    # protocol sets it.
+    meta = b.evaluate("document.querySelector('meta[name=viewport]').content")
+    check("user-scalable=no" not in meta and "maximum-scale=1" not in meta.replace(" ", ""),
+          f"the viewport allows zoom: {meta!r}")
+    action = b.evaluate("getComputedStyle(document.getElementById('screen')).touchAction")
+    check(action in ("manipulation", "auto") or "pinch-zoom" in action,
+          f"the screen's touch-action {action!r} takes pinches")
+    before = b.evaluate("window.zine80Test.dump()")
+    b.call("Emulation.setPageScaleFactor", {"pageScaleFactor": 2.5})
+    b.pump(0.3)
+    offset = b.evaluate("[visualViewport.offsetLeft, visualViewport.offsetTop]")
+    b.drag(300, 200, -100, -100)
+    b.wait_for("window.zine80Test.idle()", 20)
+    after = b.evaluate("[visualViewport.offsetLeft, visualViewport.offsetTop]")
+    check(after != offset, f"zoomed in, a drag pans the page ({offset} -> {after})")
+    check(b.evaluate("window.zine80Test.dump()") == before, "zoomed in, a drag scrolls no text")
+    b.call("Emulation.setPageScaleFactor", {"pageScaleFactor": 1})
 
 
 # --- Damaged pages -------------------------------------------------------------

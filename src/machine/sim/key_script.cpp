@@ -51,7 +51,38 @@ std::string Where(std::string_view token, size_t at) {
 
 constexpr const char* kForms =
     "a key script holds key names (Esc, PgDn, Alt-F1, ...), single characters, \"text\", "
-    "raw:A:S, dump and wait-output:N";
+    "raw:A:S, click:COL:ROW, back:LINE, forward:LINE, dump and wait-output:N";
+
+// click:COL:ROW (a cell, 1..80 and 1..25), back:LINE and forward:LINE (the
+// line the address names, 0..65535): the front end's events.
+bool ParseEvent(std::string_view token, size_t at, std::vector<SimKey>& keys, std::string& error) {
+  FrontEndEvent event;
+  if (token.starts_with("click:")) {
+    std::string_view rest = token.substr(6);
+    size_t colon = rest.find(':');
+    uint32_t col = 0, row = 0;
+    if (colon == std::string_view::npos || !ParseDecimal(rest.substr(0, colon), 80, col) ||
+        !ParseDecimal(rest.substr(colon + 1), 25, row) || col < 1 || row < 1) {
+      error = Where(token, at) + ": click needs a column 1..80 and a row 1..25, e.g. click:12:5";
+      return false;
+    }
+    event.kind = EventKind::Click;
+    event.col = static_cast<uint8_t>(col);
+    event.row = static_cast<uint8_t>(row);
+  } else {
+    const bool back = token.starts_with("back:");
+    uint32_t line = 0;
+    if (!ParseDecimal(token.substr(back ? 5 : 8), UINT16_MAX, line)) {
+      error = Where(token, at) + ": " + (back ? "back" : "forward") +
+              " needs a line number 0..65535, e.g. " + (back ? "back" : "forward") + ":120";
+      return false;
+    }
+    event.kind = back ? EventKind::Back : EventKind::Forward;
+    event.line = static_cast<uint16_t>(line);
+  }
+  keys.push_back(SimKey::FrontEnd(event));
+  return true;
+}
 
 bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, std::string& error) {
   uint16_t word = 0;
@@ -71,6 +102,9 @@ bool ParseToken(std::string_view token, size_t at, std::vector<SimKey>& keys, st
     }
     keys.push_back(SimKey::WaitForOutput(amount));
     return true;
+  }
+  if (token.starts_with("click:") || token.starts_with("back:") || token.starts_with("forward:")) {
+    return ParseEvent(token, at, keys, error);
   }
   if (token.starts_with("raw:")) {
     std::string_view rest = token.substr(4);

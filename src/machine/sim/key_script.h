@@ -6,6 +6,9 @@
 //   PgDn Alt-F1  a key by name, alone or with Shift-, Ctrl- or Alt- (see
 //                bios_keys.h), Ctrl-Break
 //   raw:A:S      a BIOS key with ASCII code A and scan code S, in decimal
+//   click:C:R    a click on the cell at column C, row R (from 1)
+//   back:N forward:N  the browser's Back or Forward to an address naming
+//                line N (0: none)
 //   dump         a screen dump when the viewer next waits for or polls a key
 //   wait-output:N  the keys after it wait for N bytes of print or save output
 #pragma once

@@ -40,6 +40,7 @@ SimMachine::SimMachine(SimConfig config) : Pc(config), config_(std::move(config)
   // the allocations of the key loop); past this room they grow.
   delays_.reserve(kDelaysRoom);
   printed_.reserve(kPrintedRoom);
+  SetStartLine(config_.startLine);
 }
 
 SimResult SimMachine::RunPart(const std::function<void()>& body) {
@@ -160,6 +161,8 @@ bool SimMachine::FillKeyBuffer() {
       ++nextKey_;
       if (k.kind == SimKey::Break) {
         TypeBreak();
+      } else if (k.kind == SimKey::Event) {
+        TypeEvent(k.event);
       } else {
         TypeKey(k.word);
       }

@@ -18,16 +18,33 @@ class SimMachine;
 // One entry of the key script; each kind has its maker, which sets only the
 // field that the kind has.
 struct SimKey {
-  enum Kind { Key, Dump, WaitOutput, Break } kind = Key;
+  enum Kind { Key, Dump, WaitOutput, Break, Event } kind = Key;
   uint16_t word = 0;    // Key: the BIOS word, scan code << 8 | ASCII
   uint32_t amount = 0;  // WaitOutput: bytes of output to wait for
+  FrontEndEvent event;  // Event: a click, the browser's Back or Forward
 
-  static SimKey Typed(uint16_t word) { return SimKey{.kind = Key, .word = word}; }
-  static SimKey DumpScreen() { return SimKey{.kind = Dump}; }
-  static SimKey WaitForOutput(uint32_t bytes) {
-    return SimKey{.kind = WaitOutput, .amount = bytes};
+  static SimKey Typed(uint16_t word) {
+    SimKey k;
+    k.word = word;
+    return k;
   }
-  static SimKey CtrlBreak() { return SimKey{.kind = Break}; }
+  static SimKey DumpScreen() { return Of(Dump); }
+  static SimKey WaitForOutput(uint32_t bytes) {
+    SimKey k = Of(WaitOutput);
+    k.amount = bytes;
+    return k;
+  }
+  static SimKey CtrlBreak() { return Of(Break); }
+  static SimKey FrontEnd(const FrontEndEvent& event) {
+    SimKey k = Of(Event);
+    k.event = event;
+    return k;
+  }
+  static SimKey Of(Kind kind) {
+    SimKey k;
+    k.kind = kind;
+    return k;
+  }
 };
 
 enum class DumpFormat { Text, Attr, Cells };
@@ -41,6 +58,7 @@ struct SimConfig : PcConfig {
   bool printerWritesFail = false;  // every write to LPT1 fails as a write fault
   std::string printerFile;         // empty: bytes sent to LPT1 are kept in printed only
   std::string commandTail;
+  uint16_t startLine = 0;  // the body line to start on (0: the top)
   // Keep the log of calls (tests that check it). Entries: "int10 ax=.. bx=..
   // cx=.. dx=.." (registers on entry), "in PPPP VV", "out PPPP VV", "cli",
   // "sti", "store SSSS:OOOO WORD", "mem SSSS:OOOO WORD", "int33 ax=..",

@@ -11,7 +11,7 @@
 const char kSimUsage[] =
     "usage: zine80-sim [--doc FILE | --exe FILE] [--adapter vga|cga|mono] [--keys SCRIPT]\n"
     "                  [--printer-status HEX] [--printer FILE] [--dump text|attr|cells]\n"
-    "                  [--png FILE] [--png-dir DIR] [-- WORD...]\n"
+    "                  [--png FILE] [--png-dir DIR] [--line N] [-- WORD...]\n"
     "       zine80-sim --help | --version\n";
 
 const char kSimHelp[] =
@@ -26,6 +26,8 @@ const char kSimHelp[] =
     "  --dump text|attr|cells  what a screen dump prints (default text)\n"
     "  --png FILE            also write the final screen to FILE as a PNG picture\n"
     "  --png-dir DIR         also write each dump of the script to DIR/001.png, 002.png, ...\n"
+    "  --line N              start with body line N on the top text row (past the end: the\n"
+    "                        last page)\n"
     "  -- WORD...            the viewer's own command-line words\n"
     "  --version             print the version\n"
     "\n"
@@ -36,6 +38,8 @@ const char kSimHelp[] =
     "  Ctrl-PgUp Ctrl-PgDn Alt-Left F1..F12 Shift-F1..F10 Ctrl-F1..F10 Alt-F1..F10 Alt-A..Alt-Z\n"
     "  Ctrl-Break\n"
     "  raw:A:S       a BIOS key with ASCII code A and scan code S (decimal)\n"
+    "  click:C:R     a click on the cell at column C, row R (from 1)\n"
+    "  back:N forward:N  the browser's Back or Forward, its address naming line N\n"
     "  dump          print a dump when the viewer next waits for or polls a key\n"
     "  wait-output:N the keys after it wait until N bytes went to the printer or file\n"
     "\n"
@@ -140,6 +144,12 @@ constexpr ValueOption kValueOptions[] = {
     {"--png",
      [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {
        return SetName(o.pngPath, "a file name", name, value, error);
+     }},
+    {"--line",
+     [](const std::string&, const std::string& value, SimOptions& o, std::string& error) {
+       if (ParseStartLine(value.c_str(), o.config.startLine)) return true;
+       error = "--line needs a line number from 1, not '" + value + "'";
+       return false;
      }},
     {"--png-dir",
      [](const std::string& name, const std::string& value, SimOptions& o, std::string& error) {

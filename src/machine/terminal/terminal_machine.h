@@ -65,6 +65,10 @@ class TerminalMachine : public Pc {
   void ConsoleEcho(uint8_t byte) override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Refuse(const char* message) override;
+  void SetScreenLayout(const ScreenLayout& layout) override {
+    Pc::SetScreenLayout(layout);
+    renderer_.SetLayout(layout);
+  }
 
  protected:
   void ScreenChanged() override { renderer_.MarkChanged(); }

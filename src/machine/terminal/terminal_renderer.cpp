@@ -60,10 +60,12 @@ int ErasedBackground(uint32_t shown) {
   return static_cast<int8_t>(shown & 0xFF);
 }
 
-// The attribute that most cells of the text rows (2..24) carry.
-uint8_t TextAttribute(const uint8_t* cells) {
+// The attribute that most cells of the rows other than the bars carry.
+uint8_t TextAttribute(const uint8_t* cells, uint32_t barRows) {
   int count[256] = {};
-  for (int i = kScreenCols; i < kScreenCols * (kScreenRows - 1); ++i) ++count[cells[i * 2 + 1]];
+  for (int i = 0; i < kScreenCols * kScreenRows; ++i) {
+    if (((barRows >> (i / kScreenCols)) & 1) == 0) ++count[cells[i * 2 + 1]];
+  }
   return static_cast<uint8_t>(std::max_element(count, count + 256) - count);
 }
 
@@ -121,14 +123,23 @@ void TerminalRenderer::Resize(int cols, int rows) {
   }
   termCols_ = cols;
   termRows_ = rows;
-  tooSmall_ = cols < kScreenCols || rows < kScreenRows - 1;
-  firstRow_ = rows == kScreenRows - 1 ? 1 : 0;
+  // Only a title on the first row can be left out; a screen without one
+  // needs all 25 rows.
+  const bool titleFirst = titleRow_ == 0;
+  tooSmall_ = cols < kScreenCols || rows < kScreenRows - (titleFirst ? 1 : 0);
+  firstRow_ = titleFirst && rows == kScreenRows - 1 ? 1 : 0;
   int shownRows = kScreenRows - firstRow_;
   originCol_ = tooSmall_ ? 0 : (cols - kScreenCols) / 2;
   originRow_ = tooSmall_ ? 0 : (rows - shownRows) / 2;
   fullWidth_ = cols == kScreenCols;
   fillsTerminal_ = fullWidth_ && rows == shownRows;
   Invalidate();
+}
+
+void TerminalRenderer::SetLayout(const ScreenLayout& layout) {
+  titleRow_ = layout.titleRow - 1;
+  barRows_ = layout.barRows;
+  Resize(termCols_, termRows_);
 }
 
 void TerminalRenderer::Invalidate() {
@@ -186,7 +197,7 @@ void TerminalRenderer::Bell() {
 
 CellLook TerminalRenderer::Look(uint8_t attr, int row) const {
   if (depth_ == ColourDepth::NoColour) {
-    return NoColourLookOf(attr, textAttr_, row == 0 || row == kScreenRows - 1);
+    return NoColourLookOf(attr, textAttr_, row >= 0 && ((barRows_ >> row) & 1) != 0);
   }
   return looks_[blink_][attr];
 }
@@ -519,8 +530,8 @@ void TerminalRenderer::StartOver(const ScreenState& image) {
   // the text, the most common look; elsewhere the surround keeps the
   // terminal's own background.
   if (fillsTerminal_) {
-    uint8_t attr = TextAttribute(image.cells);
-    CellLook text = Look(attr, 1);
+    uint8_t attr = TextAttribute(image.cells, barRows_);
+    CellLook text = Look(attr, -1);
     if (EraseShows(text)) SetLook(text);
   }
   frame_ += seq::kHome;
@@ -671,13 +682,15 @@ void TerminalRenderer::PlaceCursor(const ScreenState& image) {
 void TerminalRenderer::SendTitle(const ScreenState& image) {
   // The title row's text without its surrounding blanks, each byte as its
   // glyph (never a control byte).
+  if (titleRow_ < 0) return;
+  const uint8_t* row = image.cells + titleRow_ * kScreenCols * 2;
   int begin = 0, end = kScreenCols;
-  while (begin < end && IsBlankGlyph(image.cells[begin * 2])) ++begin;
-  while (end > begin && IsBlankGlyph(image.cells[(end - 1) * 2])) --end;
+  while (begin < end && IsBlankGlyph(row[begin * 2])) ++begin;
+  while (end > begin && IsBlankGlyph(row[(end - 1) * 2])) --end;
   std::string title;
   for (int col = begin; col < end; ++col) {
     char utf8[4];
-    title.append(utf8, static_cast<size_t>(Cp437ToUtf8(image.cells[col * 2], utf8)));
+    title.append(utf8, static_cast<size_t>(Cp437ToUtf8(row[col * 2], utf8)));
   }
   // A blank title row leaves the terminal's title alone.
   if (titleKnown_ ? title == titleSent_ : title.empty()) return;
@@ -717,8 +730,8 @@ void TerminalRenderer::Present(const ScreenState& image) {
     repaint_ = false;
   } else {
     // Without colours every look depends on the text's attribute.
-    if (depth_ == ColourDepth::NoColour && TextAttribute(image.cells) != textAttr_) {
-      textAttr_ = TextAttribute(image.cells);
+    if (depth_ == ColourDepth::NoColour && TextAttribute(image.cells, barRows_) != textAttr_) {
+      textAttr_ = TextAttribute(image.cells, barRows_);
       repaint_ = true;
     }
     if (repaint_) {

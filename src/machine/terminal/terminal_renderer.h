@@ -8,10 +8,12 @@
 // stays set, and the rows they empty count as blank.
 //
 // Every cell is drawn in its own background colour: the PC's black is sent
-// as black, never left to the terminal's default background. A terminal of
-// exactly 24 rows shows rows 2..25 (the title row goes); a bigger terminal
-// shows the screen centred, on the terminal's own background. The title
-// row's text is also the window title.
+// as black, never left to the terminal's default background. Which row is
+// the title and which are bars, the program says (SetLayout): a terminal of
+// exactly 24 rows shows the screen without a title on its first row (one
+// without such a title needs 25 rows); a bigger terminal shows the screen
+// centred, on the terminal's own background. The title row's text is also
+// the window title.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine/screen.h"
 #include "machine/terminal/terminal_colours.h"
 
@@ -37,6 +40,8 @@ class TerminalRenderer {
   // next Present repaints everything, or shows the notice that the terminal
   // is too small.
   void Resize(int cols, int rows);
+  // The rows the program gives its title and its bars; until it says, none.
+  void SetLayout(const ScreenLayout& layout);
   // The terminal may show anything now: the next Present repaints all.
   void Invalidate();
   // Something changed in the image (cells, cursor, bit 7's meaning).
@@ -205,7 +210,9 @@ class TerminalRenderer {
   CellLook savedLook_;
   bool regionKnown_;  // the scroll region, 0-based terminal rows
   int regionTop_ = 0, regionBottom_ = kScreenRows - 1;
-  bool titleKnown_;  // the window title is titleSent_
+  int titleRow_ = -1;     // 0-based; -1: none
+  uint32_t barRows_ = 0;  // bit r: row r (0-based) is a bar
+  bool titleKnown_;       // the window title is titleSent_
   std::string titleSent_;
   std::string frame_;
 };

@@ -19,6 +19,8 @@ constexpr int kFirstDownload = kFileHandles;
 EM_JS(void, PageCommandTail, (char* buffer, int size),
       { stringToUTF8(Module.zine80CommandTail(), buffer, size); });
 EM_JS(void, PagePresent, (), { Module.zine80Present(); });
+EM_JS(int, PageStartLine, (), { return Module.zine80StartLine(); });
+EM_JS(void, PagePlace, (int line, int followed), { Module.zine80Place(line, followed); });
 EM_JS(void, PageBell, (), { Module.zine80Bell(); });
 EM_JS(void, PageSave, (const char* name, const uint8_t* bytes, int count),
       { Module.zine80Save(UTF8ToString(name), HEAPU8.slice(bytes, bytes + count)); });
@@ -38,6 +40,7 @@ WebMachine::WebMachine() : Pc(PcConfig{}) {
   char tail[256];
   PageCommandTail(tail, sizeof tail);
   commandTail_ = tail;
+  SetStartLine(static_cast<uint16_t>(PageStartLine()));
   lastYieldMs_ = emscripten_get_now();
 }
 
@@ -50,6 +53,33 @@ void WebMachine::Present() {
 void WebMachine::Yield() {
   PageWait(0);
   lastYieldMs_ = emscripten_get_now();
+}
+
+// --- What the viewer tells ---------------------------------------------------
+
+void WebMachine::LinkCellsShown(const uint16_t* cells, int count) {
+  bool same = count == LinkCellCount();
+  for (int i = 0; same && i < count; ++i) same = cells[i] == LinkCells()[i];
+  if (same) return;
+  Pc::LinkCellsShown(cells, count);
+  changed_ = true;
+}
+
+void WebMachine::PlaceShown(uint16_t topLine) {
+  if (topLine == TopLine()) return;
+  Pc::PlaceShown(topLine);
+  PagePlace(topLine, 0);
+}
+
+void WebMachine::LinkFollowed(uint16_t topLine) {
+  Pc::LinkFollowed(topLine);
+  PagePlace(topLine, 1);
+}
+
+void WebMachine::StatusRowShows(StatusRowUse use, uint8_t columns) {
+  if (use == StatusRow() && columns == StatusRowColumns()) return;
+  Pc::StatusRowShows(use, columns);
+  changed_ = true;
 }
 
 // --- Keyboard --------------------------------------------------------------

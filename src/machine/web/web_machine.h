@@ -29,6 +29,12 @@ class WebMachine : public Pc {
   void ConsoleEcho(uint8_t) override {}
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void Refuse(const char* message) override;
+  // What the viewer tells: the page hears of a new place at once (its
+  // address and history), of new link cells and status row with the screen.
+  void LinkCellsShown(const uint16_t* cells, int count) override;
+  void PlaceShown(uint16_t topLine) override;
+  void LinkFollowed(uint16_t topLine) override;
+  void StatusRowShows(StatusRowUse use, uint8_t columns) override;
 
   // --- What the page calls -------------------------------------------------
   // Types a key word into the keyboard buffer (a full buffer loses it).
