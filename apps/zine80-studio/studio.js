@@ -174,10 +174,18 @@
 
   // --- Building and showing ----------------------------------------------------
 
+  // The reader's address: the colour word chosen and the start line, the
+  // body line of the caret's source line when the issue was built (none on
+  // the header line: the first page), as the edition's #7,L120.
+  let startLine = 0;
   function fragment() {
-    const words = [];
-    if (scheme.value !== '') words.push(scheme.value);
-    return words.length ? '#' + words.join(' ') : '';
+    if (startLine > 0) return '#' + (scheme.value !== '' ? scheme.value + ',' : '') + 'L' + startLine;
+    return scheme.value !== '' ? '#' + scheme.value : '';
+  }
+
+  function caretBodyLine() {
+    const line = source.value.slice(0, source.selectionStart).split('\n').length;
+    return /^header: (?!none)/.test(headerLine.textContent) ? line - 1 : line;
   }
 
   // A new page loads in a frame of its own over the one shown, hidden until
@@ -261,6 +269,7 @@
       return;
     }
     stale.hidden = true;
+    startLine = caretBodyLine();
     showPage(page.out, figure);
   }
 

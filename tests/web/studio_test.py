@@ -102,11 +102,14 @@ def settle(b, builds):
     return b.evaluate(f"{T}.figures().length")
 
 
-def type_source(b, text):
-    """Selects all of the editor's text and types `text` in its place."""
+def type_source(b, text, caret=0):
+    """Selects all of the editor's text and types `text` in its place, then
+    puts the caret at `caret` before the pause ends (the build opens the
+    screen at its line)."""
     builds = b.evaluate(f"{T}.figures().length")
     b.evaluate("(() => { const s = document.getElementById('source'); s.focus(); s.select(); })()")
     b.call("Input.insertText", {"text": text})
+    b.evaluate(f"document.getElementById('source').setSelectionRange({caret}, {caret})")
     return settle(b, builds)
 
 
@@ -214,13 +217,26 @@ def diagnostics_tests(b, workdir):
     screen_equals_simulator(b, exe, workdir, "the mended source")
     # A colour scheme chosen: the reader's word for it.
     for scheme, words in (("7", ["7"]), ("", [])):
+        b.evaluate(f"{T}.frame().zine80Old = true")
         b.evaluate(f"(() => {{ const s = document.getElementById('scheme'); s.value = '{scheme}';"
                    " s.dispatchEvent(new Event('change')); })()")
-        b.wait_for(f"{T}.frame().location.hash === '{'#' + scheme if scheme else ''}' &&"
-                   f" {T}.frame().zine80Test && {T}.frame().zine80Test.idle() &&"
-                   " !document.querySelector('#screen-box .pending')", 20)
+        b.wait_for(f"!{T}.frame().zine80Old && {T}.frame().zine80Test &&"
+                   f" {T}.frame().zine80Test.idle()", 20)
         screen_equals_simulator(b, exe, workdir, f"the mended source in scheme {scheme or 'its own'}",
                                 words=words)
+    # The screen opens with the body line of the caret's source line on its
+    # top text row, as zine80-sim --line does; on the header line at the top.
+    text = MENDED + "".join(f"line {n}\n" for n in range(5, 60))
+    with open(os.path.join(workdir, "long.txt"), "w", encoding="utf-8") as f:
+        f.write(text)
+    exe = os.path.join(workdir, "long")
+    pack(["long.txt", "-o", exe], workdir)
+    lines = text.split("\n")
+    for source_line, body_line in ((1, 0), (2, 1), (30, 29), (len(lines), len(lines) - 1)):
+        caret = sum(len(line) + 1 for line in lines[:source_line - 1])
+        type_source(b, text, caret)
+        screen_equals_simulator(b, exe, workdir, f"the caret on source line {source_line}",
+                                line=body_line)
 
 
 def option_tests(b, workdir):
@@ -248,8 +264,21 @@ def option_tests(b, workdir):
         settle(b, builds)
 
 
-def screen_equals_simulator(b, exe, workdir, what, keys="", words=()):
-    dump, (width, height, sim_rgb), _ = page_test.simulate(exe, keys, list(words), workdir)
+def simulate(exe, keys, words, workdir, line=0):
+    """zine80-sim's dump and picture, started at body line `line` (0: the top)."""
+    png = os.path.join(workdir, "sim.png")
+    command = [os.path.join(BUILD, "zine80-sim"), "--exe", exe, "--dump", "cells", "--png", png]
+    command += (["--line", str(line)] if line else []) + (["--keys", keys] if keys else [])
+    out = subprocess.run(command + ["--"] + list(words), cwd=workdir, capture_output=True, text=True,
+                         timeout=60)
+    assert out.returncode == 0, out.stderr
+    lines = out.stdout.split("\n")
+    end = max(i for i, row in enumerate(lines) if row == "=====")
+    return "\n".join(lines[end - 52:end]), page_test.read_png(png)
+
+
+def screen_equals_simulator(b, exe, workdir, what, keys="", words=(), line=0):
+    dump, (width, height, sim_rgb) = simulate(exe, keys, words, workdir, line)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(true)")
     rgb = frame_rgb(b)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(false)")
