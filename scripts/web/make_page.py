@@ -33,6 +33,20 @@ def checksums(wasm):
             % (zlib.crc32(wasm), zlib.crc32(block), offset))
 
 
+def compact(script):
+    """The page script without its comment lines, blank lines and indentation:
+    they are for its readers, and every page carries them. A line that starts
+    with // is a comment, and leading white space only indentation, as long
+    as no template literal or continued string spans lines: the check says
+    when that no longer holds."""
+    kept = [line.strip() for line in script.split("\n")]
+    kept = [line for line in kept if line and not line.startswith("//")]
+    if any("`" in line or line.endswith("\\") for line in kept):
+        sys.exit("make_page.py: the page script holds a template literal or a continued line; "
+                 "compact() would change it")
+    return "\n".join(kept) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--js", required=True)
@@ -42,7 +56,7 @@ def main():
     parser.add_argument("-o", dest="output", required=True)
     args = parser.parse_args()
     page = open(args.page, encoding="utf-8").read()
-    script = open(args.js, encoding="utf-8").read() + "\n" + open(args.script, encoding="utf-8").read()
+    script = open(args.js, encoding="utf-8").read() + "\n" + compact(open(args.script, encoding="utf-8").read())
     if "</script" in script.lower():
         sys.exit("make_page.py: the script holds '</script', which would end it early")
     wasm_bytes = open(args.wasm, "rb").read()

@@ -29,6 +29,18 @@ int CodeFor(int error, bool forWriting) {
   }
 }
 
+// Hands the open descriptor f over as fd, unless it is a folder, which is
+// no file here (regular files, FIFOs, devices and links are).
+int KeepUnlessFolder(int f, int& fd) {
+  struct stat st;
+  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(f);
+    return kIoAccessDenied;
+  }
+  fd = f;
+  return 0;
+}
+
 // An open for reading only tests that the name exists (nothing is ever read
 // from it): any entry but a folder counts, also a file that this user may
 // not read, a FIFO that nobody writes, a device, and a symlink, whether it
@@ -39,13 +51,7 @@ int OpenToTest(const char* name, int& fd) {
   int f = open(name, O_PATH | O_CLOEXEC);
   if (f < 0 && (errno == ENOENT || errno == ELOOP)) f = open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (f < 0) return CodeFor(errno, false);
-  struct stat st;
-  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(f);
-    return kIoAccessDenied;
-  }
-  fd = f;
-  return 0;
+  return KeepUnlessFolder(f, fd);
 }
 
 }  // namespace
@@ -62,15 +68,7 @@ int OpenDiskFile(const char* name, bool forWriting, int& fd) {
   // bounded time in WriteDiskFile. A regular file does not notice.
   int f = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (f < 0) return CodeFor(errno, true);
-  // Only regular files, FIFOs and character devices are files here; a
-  // folder is not.
-  struct stat st;
-  if (fstat(f, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(f);
-    return kIoAccessDenied;
-  }
-  fd = f;
-  return 0;
+  return KeepUnlessFolder(f, fd);
 }
 
 int WriteDiskFile(int fd, const uint8_t* bytes, uint16_t count) {
