@@ -18,7 +18,7 @@ namespace {
 
 WebMachine* web = nullptr;
 
-constexpr int kWidth = 720;  // the VGA picture: 80 x 25 cells of 9 x 16 dots
+constexpr int kWidth = 720;  // the widest picture: 80 x 25 cells of 9 x 16 dots
 constexpr int kPixels = kWidth * kPictureHeight;
 uint8_t indices[kPixels];
 uint32_t rgba[kPixels];  // the canvas's ImageData, little-endian R G B A
@@ -95,19 +95,26 @@ EMSCRIPTEN_KEEPALIVE int zine80_title_row() {
   return web->Layout().titleRow - 1;
 }
 
+// The picture's width for the PC's adapter: 720 (VGA, monochrome) or 640
+// (CGA) by 400.
+EMSCRIPTEN_KEEPALIVE int zine80_picture_width() {
+  return PictureWidth(web->Adapter());
+}
+
 // The screen as RGBA for the canvas, the cursor and the blinking text in
-// the phases given; returns the 720 x 400 pixels.
+// the phases given; returns zine80_picture_width() x 400 pixels.
 EMSCRIPTEN_KEEPALIVE const uint32_t* zine80_render(int cursorPhase, int blinkPhase) {
   ScreenState screen = web->Screen();
   screen.cursorVisible = screen.cursorVisible && cursorPhase != 0;
   screen.blinkOn = blinkPhase != 0;
-  RenderScreen(screen, VideoAdapter::Vga, indices);
+  RenderScreen(screen, web->Adapter(), indices);
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) {
     colours[i] = 0xFF000000u | (static_cast<uint32_t>(kVgaPalette[i][2]) << 16) |
                  (static_cast<uint32_t>(kVgaPalette[i][1]) << 8) | kVgaPalette[i][0];
   }
-  for (int i = 0; i < kPixels; ++i) rgba[i] = colours[indices[i]];
+  const int pixels = PictureWidth(web->Adapter()) * kPictureHeight;
+  for (int i = 0; i < pixels; ++i) rgba[i] = colours[indices[i]];
   return rgba;
 }
 

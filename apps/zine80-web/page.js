@@ -3,7 +3,12 @@
 // bell. What a key means is decided in the PC (dom_keys.cpp), not here.
 'use strict';
 (() => {
+  // The screen's box is 720 : 400 whatever the adapter; a CGA's picture is
+  // 640 dots wide in it, the VGA's and the monochrome adapter's 720.
   const kWidth = 720, kHeight = 400, kCols = 80, kRows = 25;
+  // The adapters an address may name (#cga, #mono), as the PC numbers them;
+  // none named is the VGA.
+  const kAdapters = {cga: 1, mono: 2};
   const kBlinkTickMs = 229;  // the VGA cursor's half period: 16 frames at 70 Hz
   const kWheelNotch = 100;   // pixels of a wheel's notch
   const kLinesPerNotch = 3;
@@ -32,7 +37,8 @@
   const coarse = matchMedia('(pointer: coarse)');
   // The picture as the PC draws it; the canvas shows it scaled to its box.
   const picture = document.createElement('canvas');
-  picture.width = kWidth;
+  let pictureWidth = kWidth;  // the running PC's (zine80_picture_width)
+  picture.width = pictureWidth;
   picture.height = kHeight;
   const pictureContext = picture.getContext('2d', {alpha: false});
   // The picture enlarged to a whole multiple, for the sizes between them.
@@ -56,7 +62,7 @@
   // The place: the colour word and the start line the address names, the
   // line on the top text row as the viewer last told it, and this page's
   // history entries (each state holds its index among them).
-  let address = {words: '', line: 0};
+  let address = {adapter: '', words: '', line: 0};
   let startLine = 0, topLine = 0, placeTold = false;
   let historyIndex = 0;
   let addressTimer = 0, addressAt = -Infinity;
@@ -80,7 +86,8 @@
 
   // The largest 720 x 400 box that fits the window, in CSS pixels, so that
   // the browser's zoom enlarges it too. The canvas holds the box's device
-  // pixels one for one: at a whole multiple of the picture it is drawn
+  // pixels one for one: at a whole multiple of the picture (each way; a
+  // CGA's 640 dots are 9 : 8 wider than they are high) it is drawn
   // nearest-neighbour; between them the picture is enlarged
   // nearest-neighbour to the next whole multiple and reduced from there with
   // smoothing, which blends at most one device pixel at each dot's edge.
@@ -134,10 +141,12 @@
       canvas.width = deviceW;
       canvas.height = deviceH;
     }
-    multiple = deviceW % kWidth === 0 && deviceH === deviceW / kWidth * kHeight ? deviceW / kWidth : 0;
-    enlargeBy = Math.max(Math.ceil(deviceW / kWidth), Math.ceil(deviceH / kHeight));
-    if (multiple === 0 && (enlarged.width !== kWidth * enlargeBy || enlarged.height !== kHeight * enlargeBy)) {
-      enlarged.width = kWidth * enlargeBy;
+    const whole = deviceW % pictureWidth === 0 && deviceH % kHeight === 0;
+    multiple = !whole ? 0 : deviceW === pictureWidth && deviceH === kHeight ? 1 : deviceW / pictureWidth;
+    enlargeBy = Math.max(Math.ceil(deviceW / pictureWidth), Math.ceil(deviceH / kHeight));
+    if (multiple === 0 &&
+        (enlarged.width !== pictureWidth * enlargeBy || enlarged.height !== kHeight * enlargeBy)) {
+      enlarged.width = pictureWidth * enlargeBy;
       enlarged.height = kHeight * enlargeBy;
     }
     // The text layer's rows match the cells: a monospace font whose text,
@@ -170,8 +179,8 @@
     const cursorPhase = holdVisible || (blinkTick & 1) === 0;
     const blinkPhase = holdVisible || (blinkTick & 2) === 0;
     const at = pc._zine80_render(cursorPhase ? 1 : 0, blinkPhase ? 1 : 0);
-    const pixels = new ImageData(new Uint8ClampedArray(pc.HEAPU8.buffer, at, kWidth * kHeight * 4),
-                                 kWidth, kHeight);
+    const pixels = new ImageData(new Uint8ClampedArray(pc.HEAPU8.buffer, at, pictureWidth * kHeight * 4),
+                                 pictureWidth, kHeight);
     if (multiple === 1) {
       context.putImageData(pixels, 0, 0);
       return;
@@ -196,7 +205,15 @@
   }
 
   function present() {
-    if (!unicode) unicode = pc.HEAPU16.subarray(pc._zine80_cp437() / 2, pc._zine80_cp437() / 2 + 256);
+    if (!unicode) {
+      unicode = pc.HEAPU16.subarray(pc._zine80_cp437() / 2, pc._zine80_cp437() / 2 + 256);
+      // The first screen of this run: its PC's picture may be another width.
+      if (pictureWidth !== pc._zine80_picture_width()) {
+        pictureWidth = pc._zine80_picture_width();
+        picture.width = pictureWidth;
+        if (!screen.hidden) fit();
+      }
+    }
     draw();
     if (firstScreenMs === null) firstScreenMs = performance.now();
     if (keyAtMs !== null) {
@@ -422,6 +439,7 @@
     const printer = {
       zine80CommandTail: () => '',
       zine80StartLine: () => 0,
+      zine80Adapter: () => 0,
       zine80Place: () => {},
       zine80Present: () => {},
       zine80Bell: () => {},
@@ -458,21 +476,26 @@
 
   // The address's fragment: the command line's word (issue.html#7), a body
   // line (#L120), or both (#7,L120). L with no number, L0 or anything not a
-  // number after the L: the top.
+  // number after the L: the top. Before them the adapter may stand: #cga,
+  // #mono, #cga,7,L120 (none: the VGA).
   function readAddress() {
     let text = location.hash.replace(/^#/, '');
     try {
       text = decodeURIComponent(text);
     } catch (e) {
     }
+    const named = /^(cga|mono)(?:,|$)/.exec(text);
+    const adapter = named ? named[1] : '';
+    if (named) text = text.slice(named[0].length);
     const place = /^(?:([^,]*),)?L([^,]*)$/.exec(text);
-    if (!place) return {words: text.slice(0, 200), line: 0};
+    if (!place) return {adapter, words: text.slice(0, 200), line: 0};
     const line = /^[0-9]+$/.test(place[2]) ? Math.min(Number(place[2]), 65535) : 0;
-    return {words: (place[1] || '').slice(0, 200), line};
+    return {adapter, words: (place[1] || '').slice(0, 200), line};
   }
 
   function addressOf(line, words) {
-    return '#' + (words ? encodeURIComponent(words) + ',' : '') + 'L' + line;
+    return '#' + (address.adapter ? address.adapter + ',' : '') + (words ? encodeURIComponent(words) + ',' : '') +
+           'L' + line;
   }
 
   // The address names the top line: at most twice a second (browsers limit
@@ -523,6 +546,11 @@
     const back = index < historyIndex;
     historyIndex = index;
     const named = readAddress();
+    // Another adapter is another PC: the page starts again at that address.
+    if (named.adapter !== address.adapter) {
+      location.reload();
+      return;
+    }
     if (!pc || ended) {
       if (refusal.hidden && pc) restart(named.line, named.words);
       return;
@@ -540,6 +568,7 @@
     const instance = {
       zine80CommandTail: () => address.words,
       zine80StartLine: () => startLine,
+      zine80Adapter: () => kAdapters[address.adapter] || 0,
       zine80Place: placeShown,
       zine80Present: present,
       zine80Bell: bell,
@@ -777,6 +806,14 @@
         if (pc) draw();
       },
       cells: () => (pc ? Array.from(cellsView()) : null),
+      // The PC's picture, one pixel a dot, RGBA: {width, height, pixels}.
+      picture: () => {
+        if (!pc) return null;
+        const at = pc._zine80_render(holdVisible || (blinkTick & 1) === 0 ? 1 : 0,
+                                     holdVisible || (blinkTick & 2) === 0 ? 1 : 0);
+        return {width: pictureWidth, height: kHeight,
+                pixels: pc.HEAPU8.slice(at, at + pictureWidth * kHeight * 4)};
+      },
       ended: () => ended,
       linkCells: () => linkCells.slice(),
       bells: () => bells,

@@ -75,13 +75,13 @@ def read_png(path):
     return width, height, bytes(rgb)
 
 
-def simulate(exe, keys, words, workdir):
+def simulate(exe, keys, words, workdir, adapter="vga"):
     png = os.path.join(workdir, "sim.png")
     printer = os.path.join(workdir, "sim.prn")
     if os.path.exists(printer):
         os.remove(printer)
     command = [os.path.join(BUILD, "zine80-sim"), "--exe", exe, "--dump", "cells", "--png", png,
-               "--printer", printer]
+               "--printer", printer, "--adapter", adapter]
     if keys:
         command += ["--keys", keys]
     if words[:1] == ["--line"]:  # the start line, then the viewer's words
@@ -287,6 +287,7 @@ def main():
                     check(not requests(b, page), f"{label}: requests {requests(b, page)}")
                 closed_screen_tests(b, issue, page, exe, workdir)
             address_tests(b, workdir)
+            adapter_tests(b, workdir)
             history_tests(b, workdir)
             hand_test(b)
             phone_tests(b, workdir)
@@ -400,7 +401,7 @@ def size_tests(b, workdir):
     b.set_viewport(720, 400, 1)
 
 
-def sharp_faults(cw, ch, rgb, sim_rgb):
+def sharp_faults(cw, ch, rgb, sim_rgb, sim_w=720):
     """Device pixels (sampled rows) whose colour is not within the colours of
     the dots they cover; and how many of them were blends."""
     bad, blended = [], 0
@@ -408,9 +409,9 @@ def sharp_faults(cw, ch, rgb, sim_rgb):
         y0, y1 = y * 400 / ch, (y + 1) * 400 / ch
         dots_y = range(int(y0), min(400, -int(-y1 // 1)))
         for x in range(cw):
-            x0, x1 = x * 720 / cw, (x + 1) * 720 / cw
-            dots = [sim_rgb[(dy * 720 + dx) * 3:(dy * 720 + dx) * 3 + 3]
-                    for dy in dots_y for dx in range(int(x0), min(720, -int(-x1 // 1)))]
+            x0, x1 = x * sim_w / cw, (x + 1) * sim_w / cw
+            dots = [sim_rgb[(dy * sim_w + dx) * 3:(dy * sim_w + dx) * 3 + 3]
+                    for dy in dots_y for dx in range(int(x0), min(sim_w, -int(-x1 // 1)))]
             pixel = rgb[(y * cw + x) * 3:(y * cw + x) * 3 + 3]
             if pixel not in dots:
                 blended += 1
@@ -609,6 +610,63 @@ ADDRESSES = [
     ("L", []),
     ("Lten", []),
 ]
+
+
+# The adapter an address names, with the keys of each case and the
+# simulator's words for the same start.
+ADAPTER_CASES = [  # fragment, adapter, page keys, simulator keys, simulator words
+    ("cga", "cga", [], "", []),
+    ("cga", "cga", [K("End")], "End", []),
+    ("mono", "mono", [], "", []),
+    ("mono", "mono", [K("End")], "End", []),
+    ("cga,7,L120", "cga", [], "", ["--line", "120", "7"]),
+    ("mono,L120", "mono", [], "", ["--line", "120"]),
+]
+
+PICTURE = ("(() => { const p = window.zine80Test.picture(); let s = '';"
+           " for (let i = 0; i < p.pixels.length; i += 0x8000)"
+           " s += String.fromCharCode.apply(null, p.pixels.subarray(i, i + 0x8000));"
+           " return [p.width, p.height, btoa(s)]; })()")
+
+
+def adapter_tests(b, workdir):
+    """#cga and #mono: the PC's picture is the simulator's with that adapter,
+    the 720 : 400 box shows it (a CGA's 640 dots widened sharply), and the
+    address keeps the adapter while the issue is read."""
+    page, exe = os.path.join(BUILD, "zine80.html"), os.path.join(BUILD, "zine80")
+    b.set_desktop(720, 400)
+    for fragment, adapter, actions, keys, sim_words in ADAPTER_CASES:
+        label = f"address #{fragment}, keys {keys!r}"
+        b.open("file://" + page + "#" + fragment)
+        b.wait_for("window.zine80Test.idle()", 20)
+        run_actions(b, actions)
+        dump, (width, height, sim_rgb), _ = simulate(exe, keys, sim_words, workdir, adapter)
+        b.evaluate("window.zine80Test.holdVisible(true)")
+        pic_w, pic_h, data = b.evaluate(PICTURE)
+        rgba = base64.b64decode(data)
+        pic_rgb = bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+        check((pic_w, pic_h) == (width, height) == ((640 if adapter == "cga" else 720), 400)
+              and pic_rgb == sim_rgb,
+              f"{label}: the picture is {pic_w} x {pic_h}, the simulator's {width} x {height}, "
+              f"and they {'differ' if pic_rgb != sim_rgb else 'agree'}")
+        canvas_w, canvas_h, canvas = canvas_rgb(b)
+        check((canvas_w, canvas_h) == (720, 400), f"{label}: the canvas is {canvas_w} x {canvas_h}")
+        if adapter == "mono":
+            differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != canvas[i:i + 3])
+            check(differ == 0, f"{label}: {differ} canvas pixels differ from zine80-sim --png")
+        else:
+            bad, blended = sharp_faults(canvas_w, canvas_h, canvas, sim_rgb, width)
+            check(bad == [] and blended > 0, f"{label}: canvas pixels unlike the dots they cover: "
+                  f"{bad[:5]}, {blended} blended")
+        page_dump = b.evaluate("window.zine80Test.dump()")
+        check(page_dump == dump, f"{label}: the page's cells differ from the simulator's dump")
+        check(not console_errors(b), f"{label}: console errors {console_errors(b)}")
+    # The address names the adapter with the top line.
+    b.open("file://" + page + "#cga,7")
+    b.wait_for("window.zine80Test.idle()", 20)
+    run_actions(b, [K("PageDown")])
+    check(wait_for_address(b, "#cga,7,L23") == "#cga,7,L23",
+          f"reading at #cga,7 the address is {b.evaluate('location.hash')!r}")
 
 
 def wait_for_address(b, wanted):

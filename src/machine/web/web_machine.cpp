@@ -20,6 +20,7 @@ EM_JS(void, PageCommandTail, (char* buffer, int size),
       { stringToUTF8(Module.zine80CommandTail(), buffer, size); });
 EM_JS(void, PagePresent, (), { Module.zine80Present(); });
 EM_JS(int, PageStartLine, (), { return Module.zine80StartLine(); });
+EM_JS(int, PageAdapter, (), { return Module.zine80Adapter(); });
 EM_JS(void, PagePlace, (int line, int followed), { Module.zine80Place(line, followed); });
 EM_JS(void, PageBell, (), { Module.zine80Bell(); });
 EM_JS(void, PageSave, (const char* name, const uint8_t* bytes, int count),
@@ -35,8 +36,22 @@ EM_ASYNC_JS(void, PageWait, (double ms), { await Module.zine80Wait(ms); });
 // A wait that never resumes: the run is over.
 EM_ASYNC_JS(void, PageHalt, (), { await new Promise(function(){}); });
 
-// The page shows a VGA (the default configuration).
-WebMachine::WebMachine() : Pc(PcConfig{}) {
+namespace {
+
+// The adapter the page's address names: 1 a CGA, 2 the monochrome adapter,
+// anything else a VGA.
+PcConfig PageConfig() {
+  PcConfig config;
+  const int adapter = PageAdapter();
+  config.adapter = adapter == 1   ? VideoAdapter::Cga
+                   : adapter == 2 ? VideoAdapter::Mono
+                                  : VideoAdapter::Vga;
+  return config;
+}
+
+}  // namespace
+
+WebMachine::WebMachine() : Pc(PageConfig()) {
   char tail[256];
   PageCommandTail(tail, sizeof tail);
   commandTail_ = tail;

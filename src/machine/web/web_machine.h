@@ -1,5 +1,6 @@
-// The web PC: a front end of the PC model. A VGA in 80 x 25 colour text
-// drawn on the page's canvas, a keyboard fed by the page's key events, the
+// The web PC: a front end of the PC model. A VGA, a CGA or the monochrome
+// adapter (as the page's address names it) in 80 x 25 text drawn on the
+// page's canvas, a keyboard fed by the page's key events, the
 // browser's clock, LPT1 as the browser's printing, and saved files as
 // downloads. Built with emscripten; every wait yields to the browser
 // (ASYNCIFY), so the viewer's blocking key loop runs unchanged.
