@@ -16,7 +16,7 @@
   const screenBox = byId('screen-box'), stale = byId('stale');
   let frame = byId('screen');  // the frame shown; a new page loads in another beside it
   const headerLine = byId('header-line'), diagnostics = byId('diagnostics'), facts = byId('facts');
-  const encoding = byId('encoding'), scheme = byId('scheme');
+  const encoding = byId('encoding'), scheme = byId('scheme'), adapter = byId('adapter');
   const utf8 = new TextEncoder();
   const text = new TextDecoder();
 
@@ -174,13 +174,15 @@
 
   // --- Building and showing ----------------------------------------------------
 
-  // The reader's address: the colour word chosen and the start line, the
-  // body line of the caret's source line when the issue was built (none on
-  // the header line: the first page), as the edition's #7,L120.
+  // The reader's address: the adapter and the colour word chosen and the
+  // start line, the body line of the caret's source line when the issue was
+  // built (none on the header line: the first page), as the edition's
+  // #cga,7,L120.
   let startLine = 0;
   function fragment() {
-    if (startLine > 0) return '#' + (scheme.value !== '' ? scheme.value + ',' : '') + 'L' + startLine;
-    return scheme.value !== '' ? '#' + scheme.value : '';
+    const parts = [adapter.value, scheme.value, startLine > 0 ? 'L' + startLine : ''];
+    const named = parts.filter((part) => part !== '');
+    return named.length ? '#' + named.join(',') : '';
   }
 
   function caretBodyLine() {
@@ -479,27 +481,21 @@
     if (reader) save(stem(), reader);
   }
 
-  // The frame's picture, one canvas pixel a dot: the edition draws it so at
-  // a whole multiple of 720 x 400 device pixels, which the frame's size is.
+  // The frame's picture as its PC draws it, one pixel a dot (640 dots wide
+  // for a CGA, 720 else), the cursor and blinking text visible.
   function savePicture() {
     const w = frame.contentWindow;
     if (!w || !w.zine80Test) return;
     w.zine80Test.holdVisible(true);
-    const canvas = w.document.getElementById('canvas');
-    const by = canvas.width / 720;
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const shown = w.zine80Test.picture();
     w.zine80Test.holdVisible(false);
+    if (!shown) return;
     const picture = document.createElement('canvas');
-    picture.width = 720;
-    picture.height = 400;
+    picture.width = shown.width;
+    picture.height = shown.height;
     const context = picture.getContext('2d');
-    const image = context.createImageData(720, 400);
-    for (let y = 0; y < 400; ++y) {
-      for (let x = 0; x < 720; ++x) {
-        const from = ((y * by) * canvas.width + x * by) * 4, to = (y * 720 + x) * 4;
-        for (let k = 0; k < 4; ++k) image.data[to + k] = pixels[from + k];
-      }
-    }
+    const image = context.createImageData(shown.width, shown.height);
+    image.data.set(shown.pixels);
     context.putImageData(image, 0, 0);
     picture.toBlob((blob) => save(stem() + '.png', blob, 'image/png'), 'image/png');
   }
@@ -560,9 +556,11 @@
       build();
     });
   }
-  scheme.addEventListener('change', () => {
-    if (shownPage) showPage(shownPage);
-  });
+  for (const choice of [scheme, adapter]) {
+    choice.addEventListener('change', () => {
+      if (shownPage) showPage(shownPage);
+    });
+  }
   works.addEventListener('change', () => {
     const name = works.value;
     const value = stored(name);

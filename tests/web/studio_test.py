@@ -224,6 +224,19 @@ def diagnostics_tests(b, workdir):
                    f" {T}.frame().zine80Test.idle()", 20)
         screen_equals_simulator(b, exe, workdir, f"the mended source in scheme {scheme or 'its own'}",
                                 words=words)
+    # An adapter chosen: the reader's picture on that adapter, and the
+    # screen's PNG is that picture (a CGA's 640 x 400).
+    for chosen, adapter in (("cga", "cga"), ("mono", "mono"), ("", "vga")):
+        b.evaluate(f"{T}.frame().zine80Old = true")
+        b.evaluate(f"(() => {{ const s = document.getElementById('adapter'); s.value = '{chosen}';"
+                   " s.dispatchEvent(new Event('change')); })()")
+        b.wait_for(f"!{T}.frame().zine80Old && {T}.frame().zine80Test &&"
+                   f" {T}.frame().zine80Test.idle()", 20)
+        sim_rgb = screen_equals_simulator(b, exe, workdir, f"the mended source on the {adapter} adapter",
+                                          adapter=adapter)
+        picture = read_rgba_png(downloaded(b, "get-png", "issue.png"))
+        check(picture == sim_rgb, f"the screen's PNG on the {adapter} adapter is {picture[:2]}, "
+              f"zine80-sim's {sim_rgb[:2]}, or their pixels differ")
     # The screen opens with the body line of the caret's source line on its
     # top text row, as zine80-sim --line does; on the header line at the top.
     text = MENDED + "".join(f"line {n}\n" for n in range(5, 60))
@@ -264,10 +277,11 @@ def option_tests(b, workdir):
         settle(b, builds)
 
 
-def simulate(exe, keys, words, workdir, line=0):
+def simulate(exe, keys, words, workdir, line=0, adapter="vga"):
     """zine80-sim's dump and picture, started at body line `line` (0: the top)."""
     png = os.path.join(workdir, "sim.png")
-    command = [os.path.join(BUILD, "zine80-sim"), "--exe", exe, "--dump", "cells", "--png", png]
+    command = [os.path.join(BUILD, "zine80-sim"), "--exe", exe, "--dump", "cells", "--png", png,
+               "--adapter", adapter]
     command += (["--line", str(line)] if line else []) + (["--keys", keys] if keys else [])
     out = subprocess.run(command + ["--"] + list(words), cwd=workdir, capture_output=True, text=True,
                          timeout=60)
@@ -277,16 +291,25 @@ def simulate(exe, keys, words, workdir, line=0):
     return "\n".join(lines[end - 52:end]), page_test.read_png(png)
 
 
-def screen_equals_simulator(b, exe, workdir, what, keys="", words=(), line=0):
-    dump, (width, height, sim_rgb) = simulate(exe, keys, words, workdir, line)
+def screen_equals_simulator(b, exe, workdir, what, keys="", words=(), line=0, adapter="vga"):
+    """The live screen against zine80-sim's picture and dump: the frame's
+    canvas, or for a CGA (whose 640 dots the canvas widens to the box) the
+    picture its PC draws. Returns the simulator's width, height and pixels."""
+    dump, (width, height, sim_rgb) = simulate(exe, keys, words, workdir, line, adapter)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(true)")
-    rgb = frame_rgb(b)
+    if adapter == "cga":
+        pic_w, pic_h, data = b.evaluate(page_test.PICTURE.replace("window.", f"{T}.frame()."))
+        rgba = __import__("base64").b64decode(data)
+        rgb = bytes(bytearray(rgba[i] for i in range(len(rgba)) if i % 4 != 3))
+    else:
+        rgb = frame_rgb(b)
     b.evaluate(f"{T}.frame().zine80Test.holdVisible(false)")
     differ = sum(1 for i in range(0, len(sim_rgb), 3) if sim_rgb[i:i + 3] != rgb[i:i + 3])
     check(len(rgb) == len(sim_rgb) and differ == 0,
           f"{what}: the live screen has {len(rgb) // 3} pixels, {differ} differ from zine80-sim --png")
     check(b.evaluate(f"{T}.frame().zine80Test.dump()") == dump,
           f"{what}: the live screen's cells differ from the simulator's dump")
+    return width, height, sim_rgb
 
 
 def focus_tests(b, workdir):
