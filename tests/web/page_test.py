@@ -667,6 +667,14 @@ def adapter_tests(b, workdir):
     run_actions(b, [K("PageDown")])
     check(wait_for_address(b, "#cga,7,L23") == "#cga,7,L23",
           f"reading at #cga,7 the address is {b.evaluate('location.hash')!r}")
+    # An address typed that names another adapter starts that PC there.
+    b.evaluate("location.hash = '#mono,L50'")
+    b.pump(0.5)
+    b.wait_for("window.zine80Test !== undefined && window.zine80Test.idle() &&"
+               " window.zine80Test.picture() !== null", 20)
+    dump, _, _ = simulate(exe, "", ["--line", "50"], workdir, "mono")
+    check(b.evaluate("window.zine80Test.dump()") == dump,
+          "an address typed, #mono,L50, does not show the monochrome adapter's screen at line 50")
 
 
 def wait_for_address(b, wanted):
