@@ -65,6 +65,9 @@ struct LoadedDocument {
   LineMap lines;
   DiagnosticList diagnostics;
   DocumentFacts facts;
+  // The source could not be read in its encoding: there is no document to
+  // check, only that fault to tell.
+  bool unconverted = false;
 };
 
 // The document of a source file (in r.encoding), as markup or as a plain
@@ -85,6 +88,7 @@ bool ReadSource(const PackRequest& r, const std::vector<uint8_t>& file, LoadedDo
   Diagnostic fault;
   if (!r.encoding.empty() && !ConvertToUtf8(file, r.encoding, text, fault)) {
     loaded.diagnostics.push_back(fault);
+    loaded.unconverted = true;
     return true;
   }
   ParsedSource parsed = ParseSource(
@@ -125,8 +129,10 @@ bool LoadDocument(const PackRequest& r, LoadedDocument& loaded, FILE* err) {
   } else if (!ReadSource(r, file, loaded, err)) {
     return false;
   }
-  loaded.facts =
-      CheckLimits(loaded.bytes, loaded.lines, r.raw, loaded.diagnostics, r.title.has_value());
+  if (!loaded.unconverted) {
+    loaded.facts =
+        CheckLimits(loaded.bytes, loaded.lines, r.raw, loaded.diagnostics, r.title.has_value());
+  }
   SortDiagnostics(loaded.diagnostics);
   return true;
 }

@@ -860,7 +860,9 @@ TEST_P(EditorFiles, ArePackedOrRefused) {
   if (c.message.empty()) {
     EXPECT_EQ(r.err, "");
   } else {
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // The fault named is the first thing told (a conversion fault is not
+    // followed by faults of a document that was never read).
+    EXPECT_EQ(r.err.find(c.message), 0u) << r.err;
   }
   if (c.status != 0) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"in.txt"});
