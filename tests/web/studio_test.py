@@ -522,8 +522,11 @@ def firefox_test(workdir):
     template = open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"), "rb").read()
     with firefox.Firefox(1600, 900) as f:
         f.open("file://" + STUDIO)
-        f.wait_for(f"window.zine80StudioTest && {T}.ready() && {T}.figures().length > 0 &&"
-                   f" {T}.figures()[0].shownMs !== null && {T}.frame().zine80Test.idle()", 30)
+        # The last build's screen: under load a second build can replace the
+        # first before the first's screen stands.
+        f.wait_for(f"window.zine80StudioTest && {T}.ready() && (() => {{ const g = {T}.figures();"
+                   f" return g.length > 0 && g[g.length - 1].shownMs !== null; }})() &&"
+                   f" {T}.frame().zine80Test.idle()", 60)
         got = f.evaluate("[document.getElementById('header-line').textContent,"
                          " Array.from(document.querySelectorAll('#diagnostics li:not(.none)'),"
                          " (li) => li.textContent), document.getElementById('facts').textContent]")
