@@ -83,29 +83,24 @@ def situation_idle(master, work):
     return None
 
 
+def follow(master, steps, what):
+    """Types each key and waits for the text it brings."""
+    for key, text in steps:
+        os.write(master, key)
+        expect(text, master, what=what)
+
+
 def situation_printing(master, work):
     reader = SlowReader(os.path.join(work, "printer"), 0)
-    os.write(master, b"p")
-    expect(b"rinter or", master, what="printing")
-    os.write(master, b"p")
-    expect(b"Printing page length:", master, what="printing")
-    os.write(master, b"\r")
-    expect(b"Pause after each page", master, what="printing")
-    os.write(master, b"n")
-    expect(b"PRINTING", master, what="printing")
+    follow(master, [(b"p", b"rinter or"), (b"p", b"Printing page length:"),
+                    (b"\r", b"Pause after each page"), (b"n", b"PRINTING")], "printing")
     return reader
 
 
 def situation_saving(master, work):
     reader = SlowReader(os.path.join(work, "slow"), 256)
-    os.write(master, b"p")
-    expect(b"rinter or", master, what="saving")
-    os.write(master, b"f")
-    expect(b"OUTFILE", master, what="saving")
-    os.write(master, b"slow\r")
-    expect(b"Overwrite", master, what="saving")
-    os.write(master, b"y")
-    expect(b"SENDING TO FILE", master, what="saving")
+    follow(master, [(b"p", b"rinter or"), (b"f", b"OUTFILE"), (b"slow\r", b"Overwrite"),
+                    (b"y", b"SENDING TO FILE")], "saving")
     return reader
 
 

@@ -15,6 +15,14 @@ class BrowserError(Exception):
     pass
 
 
+# The page's canvas as base64 RGBA bytes, in one string for any browser.
+CANVAS_PIXELS = (
+    "(() => { const c = document.getElementById('canvas');"
+    " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+    " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
+    " s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000)); return btoa(s); })()")
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -239,9 +247,4 @@ class Browser:
 
     def canvas_pixels(self):
         """The canvas's RGBA pixels as bytes (720 x 400 at one device pixel a dot)."""
-        data = self.evaluate(
-            "(() => { const c = document.getElementById('canvas');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000)); return btoa(s); })()")
-        return base64.b64decode(data)
+        return base64.b64decode(self.evaluate(CANVAS_PIXELS))

@@ -11,6 +11,8 @@ import socket
 import struct
 import subprocess
 import tempfile
+
+import browser
 import time
 
 
@@ -192,9 +194,4 @@ class Firefox:
                                             {"type": "keyUp", "value": value}]}]})
 
     def canvas_pixels(self):
-        data = self.evaluate(
-            "(() => { const c = document.getElementById('canvas');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000)); return btoa(s); })()")
-        return base64.b64decode(data)
+        return base64.b64decode(self.evaluate(browser.CANVAS_PIXELS))
