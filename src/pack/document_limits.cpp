@@ -75,8 +75,8 @@ class LimitCheck {
   void Fault(uint32_t line, std::string text, uint32_t column = 0) {
     diagnostics_.push_back({line, column, false, std::move(text)});
   }
-  void Warn(uint32_t line, std::string text) {
-    diagnostics_.push_back({line, 0, true, std::move(text)});
+  void Warn(uint32_t line, std::string text, uint32_t column = 0) {
+    diagnostics_.push_back({line, column, true, std::move(text)});
   }
   // The input line of the byte at index p.
   uint32_t LineOfByte(size_t p) const {
@@ -251,12 +251,13 @@ class LimitCheck {
   // Links as the viewer finds them: a digit 1..9, any style codes, the link
   // mark, then the target's digits. Hidden digits count as digits too.
   void FindLinks(size_t start, size_t end, uint32_t inputLine) {
-    bool strayMark = false;
+    // A line's first stray mark is told, at its column.
+    size_t strayMark = end;
     for (size_t p = start; p < end; ++p) {
       if (doc_[p] != kLinkMark) continue;
       const size_t digit = DigitBeforeMark(start, p);
       if (digit == p) {
-        strayMark = true;
+        if (strayMark == end) strayMark = p;
         continue;
       }
       LinkFact link;
@@ -269,10 +270,12 @@ class LimitCheck {
       }
       facts_.links.push_back(link);
     }
-    if (strayMark) {
-      Warn(inputLine, std::string("a link mark (byte 15") + (raw_ ? "" : ", {#15}") +
-                          ") that follows no digit 1..9: the digits after it are hidden, but no "
-                          "key follows it");
+    if (strayMark != end) {
+      Warn(inputLine,
+           std::string("a link mark (byte 15") + (raw_ ? "" : ", {#15}") +
+               ") that follows no digit 1..9: the digits after it are hidden, but no key "
+               "follows it",
+           lines_.InputColumn(strayMark, start));
     }
   }
 

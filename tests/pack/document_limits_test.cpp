@@ -242,12 +242,12 @@ TEST(Limits, FaultsNameTheSourceLine) {
 // A link's fault names the column of its markup in a source, of its digit
 // in a raw document.
 TEST(Limits, LinkFaultsNameTheirColumn) {
-  ParsedSource p = ParseSource("# T\nsee é{b}{link 3 0}{/b} and 4{#15}9\n\t{link 5 7}\n");
+  ParsedSource p = ParseSource("# T\nsee é{b}{link 3 0}{/b} and 4{#15}9\n\t{link 5 7} x{#15}2\n");
   ASSERT_TRUE(p.diagnostics.empty());
   DiagnosticList found;
   CheckLimits(p.document, p.lines, false, found);
   SortDiagnostics(found);
-  ASSERT_EQ(found.size(), 3u) << Listing(found);
+  ASSERT_EQ(found.size(), 4u) << Listing(found);
   EXPECT_EQ(FormatDiagnostic("in", found[0]),
             "zine80-pack: in:2:9: link 3 leads to line 0; body lines are numbered from 1");
   EXPECT_EQ(FormatDiagnostic("in", found[1]),
@@ -255,6 +255,10 @@ TEST(Limits, LinkFaultsNameTheirColumn) {
             "lines");
   EXPECT_EQ(found[2].line, 3u);
   EXPECT_EQ(found[2].column, 2u);
+  // A mark after no digit is a warning at its column.
+  EXPECT_TRUE(found[3].warning);
+  EXPECT_EQ(found[3].line, 3u);
+  EXPECT_EQ(found[3].column, 14u);
   found.clear();
   CheckLimits(Bytes("# T\rab 3\x0f\r\t7\x06\x0f"
                     "0\x05\r"),
