@@ -10,6 +10,7 @@ viewer. Printed, one a line:
   open PATH      each file named as TERM that the viewer opened, or tried
                  to, in order
   writes N       the writes to the terminal before the viewer read a key
+  leaving N      the writes to the terminal after it read the Esc
   received N     the bytes the terminal received meanwhile
   entry yes|no   whether the alternate screen was taken before the frame
   frame yes|no   whether they end a synchronized frame (a whole screen)
@@ -59,15 +60,16 @@ def main(args):
         with open(log) as f:
             calls = f.read().splitlines()
     writes = 0
-    for call in calls:
-        if call.startswith("read(0,"):
-            break
+    first_read = next((i for i, call in enumerate(calls) if call.startswith("read(0,")),
+                      len(calls))
+    for call in calls[:first_read]:
         opened = re.match(r'open(?:at)?\((?:AT_FDCWD, )?"([^"]*)"', call)
         if opened and opened.group(1).endswith("/" + term):
             print("open " + opened.group(1))
         if call.startswith("write(1,"):
             writes += 1
     print(f"writes {writes}")
+    print(f"leaving {sum(call.startswith('write(1,') for call in calls[first_read:])}")
     print(f"received {len(first)}")
     entry = ALT_SCREEN in first and first.find(ALT_SCREEN) < first.find(FRAME_BEGIN)
     print(f"entry {'yes' if entry else 'no'}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The start, as strace sees it: everything before the first frame goes to
-# the terminal in one write (the screen taken and the whole frame), and the
+# the terminal in one write (the screen taken and the whole frame), so does
+# everything that gives the terminal back after Esc, and the
 # terminal's description is found with one open per folder of the search
 # order up to the one that holds it.
 source "$(dirname "$0")/lib.sh"
@@ -65,5 +66,7 @@ $(echo "$opens" | tr '|' '\n')"
   grep -qx 'entry yes' "$WORK/start" || fail "$name: the screen was not taken before the frame"
   grep -qx 'frame yes' "$WORK/start" || fail "$name: the one write is no whole frame"
   grep -qx 'exit 0' "$WORK/start" || fail "$name: $(grep '^exit' "$WORK/start") after Esc"
+  grep -qx 'leaving 1' "$WORK/start" \
+    || fail "$name: $(grep '^leaving' "$WORK/start") writes to leave the screen, not 1"
   echo "ok: $name: $(grep -c '^open ' "$WORK/start") opens, $(grep '^received' "$WORK/start" | cut -d' ' -f2) bytes in one write"
 done

@@ -41,11 +41,24 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 struct sigaction previousFault[std::size(kFaultSignals)];
 bool faultHandlersSet = false;
 
-// Writes all of `text`, ignoring failures: at the end there is nobody left to
-// tell, and a terminal that went away (or takes nothing now) is not waited
-// for. Only write(2): safe in a signal handler.
-void WriteQuietly(const char* text) {
-  WriteAll(terminalOut, text, std::strlen(text));
+// What leaving the screen sends, in reverse of the start: a frame cut short
+// ends, then the attributes, the scroll region, the wheel, auto-wrap and the
+// cursor as a shell expects them, the normal screen as the shell left it,
+// and its window title. The look and the cursor once more on the normal
+// screen: a terminal that keeps one cursor save for both screens brings
+// back, on leaving the alternate one, the look and the hidden cursor of the
+// renderer's last save. It goes out in one write, as the start does, and a
+// failure is ignored: at the end there is nobody left to tell, and a
+// terminal that went away (or takes nothing now) is not waited for.
+constexpr const char* kRestoreParts[] = {
+    seq::kSyncEnd,    seq::kResetLook,  seq::kWholeRegion,  seq::kWheelAsArrowsOff,
+    seq::kAutoWrapOn, seq::kShowCursor, seq::kAltScreenOff, seq::kResetLook,
+    seq::kShowCursor, seq::kPopTitle};
+
+constexpr size_t RestoreLength() {
+  size_t n = 0;
+  for (const char* part : kRestoreParts) n += std::char_traits<char>::length(part);
+  return n;
 }
 
 void OnSignal(int sig) {
@@ -128,22 +141,17 @@ std::string_view EnterScreen() {
 }
 
 void RestoreTerminal() {
-  // Only write(2) and tcsetattr(3): a fault's handler runs this too.
+  // Only memcpy, write(2) and tcsetattr(3): a fault's handler runs this too.
   if (screenEntered) {
     screenEntered = 0;
-    // In reverse: a frame cut short ends, then the attributes, the scroll
-    // region, the wheel, auto-wrap and the cursor as a shell expects them,
-    // the normal screen as the shell left it, and its window title. The
-    // look and the cursor once more on the normal screen: a terminal that
-    // keeps one cursor save for both screens brings back, on leaving the
-    // alternate one, the look and the hidden cursor of the renderer's last
-    // save.
-    for (const char* part :
-         {seq::kSyncEnd, seq::kResetLook, seq::kWholeRegion, seq::kWheelAsArrowsOff,
-          seq::kAutoWrapOn, seq::kShowCursor, seq::kAltScreenOff, seq::kResetLook, seq::kShowCursor,
-          seq::kPopTitle}) {
-      WriteQuietly(part);
+    char out[RestoreLength()];
+    size_t length = 0;
+    for (const char* part : kRestoreParts) {
+      const size_t n = std::strlen(part);
+      std::memcpy(out + length, part, n);
+      length += n;
     }
+    WriteAll(terminalOut, out, length);
   }
   if (rawMode) {
     rawMode = 0;
