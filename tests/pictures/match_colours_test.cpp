@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pictures/screen_picture.h"
+#include "support/cell_pixels.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -24,20 +25,6 @@ std::vector<uint8_t> Render(const uint8_t* cells, bool blinkEnabled, VideoAdapte
   std::vector<uint8_t> pixels(static_cast<size_t>(PictureWidth(adapter)) * kPictureHeight);
   RenderScreen(state, adapter, pixels.data());
   return pixels;
-}
-
-// The pixels of the cell in 1-based column col and row row.
-std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, VideoAdapter adapter, int col,
-                                int row) {
-  const int w = PictureCellWidth(adapter), width = PictureWidth(adapter);
-  std::vector<uint8_t> out;
-  for (int y = 0; y < kPictureCellHeight; ++y) {
-    for (int x = 0; x < w; ++x) {
-      out.push_back(pixels[static_cast<size_t>(((row - 1) * kPictureCellHeight + y) * width +
-                                               (col - 1) * w + x)]);
-    }
-  }
-  return out;
 }
 
 TEST(MatchColours, TheMatchShowsInEverySchemeOnEveryAdapter) {
@@ -78,8 +65,8 @@ TEST(MatchColours, TheMatchShowsInEverySchemeOnEveryAdapter) {
       const std::vector<uint8_t> shown = Render(cells, blink, a.adapter);
       const std::vector<uint8_t> unmarked = Render(plain.data(), blink, a.adapter);
       for (int col = kMatchFirst; col <= kMatchLast; ++col) {
-        EXPECT_NE(CellPixels(shown, a.adapter, col, kMatchRow),
-                  CellPixels(unmarked, a.adapter, col, kMatchRow))
+        EXPECT_NE(CellPixels(shown, a.adapter, col - 1, kMatchRow - 1),
+                  CellPixels(unmarked, a.adapter, col - 1, kMatchRow - 1))
             << what << ": column " << col << " of the match looks like the text";
       }
     }

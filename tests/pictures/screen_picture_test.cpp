@@ -12,6 +12,7 @@
 
 #include "pictures/png_writer.h"
 #include "png_reader.h"
+#include "support/cell_pixels.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -37,16 +38,6 @@ struct Screen {
     return pixels;
   }
 };
-
-// The pixels of one cell, row after row.
-std::vector<uint8_t> CellPixels(const std::vector<uint8_t>& pixels, VideoAdapter adapter, int col,
-                                int row) {
-  const int w = PictureCellWidth(adapter), width = PictureWidth(adapter);
-  std::vector<uint8_t> out;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < w; ++x) out.push_back(pixels[(row * 16 + y) * width + col * w + x]);
-  return out;
-}
 
 // What a cell should hold: the glyph's dots in fg, else bg; the ninth
 // column (when there is one) a copy of the eighth or bg.
