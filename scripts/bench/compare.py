@@ -8,7 +8,8 @@ codes and hidden link targets that zine80 does not show). For each the
 script measures the time from start to the first complete frame (median of
 11 starts, the two programs' starts in turn; complete: the output went
 quiet), also less what a trivial static program's start takes, measured
-alongside (when a C compiler can build one), the bytes the terminal receives
+alongside (when a C compiler can build one; also built with musl-gcc where
+that is installed, a line under the table tells both), the bytes the terminal receives
 per Down over 1,100 Downs, per PgDn over 45 PgDns and for a Find of a word
 near the end, and the peak resident memory (VmHWM, read while the program
 runs). Every key's output is let settle before the next key goes.
@@ -246,20 +247,20 @@ int main(int argc, char** argv) {
 """
 
 
-def trivial_program(folder, frame_bytes, env):
-    """TRIVIAL_PROGRAM built static in `folder`, or None without a C
-    compiler that can link statically."""
-    cc = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+def trivial_program(folder, frame_bytes, env, compilers=("cc", "gcc", "clang"), name="trivial"):
+    """TRIVIAL_PROGRAM built static in `folder` by the first of `compilers`
+    found, or None without one that can link statically."""
+    cc = next((shutil.which(c) for c in compilers if shutil.which(c)), None)
     if cc is None:
         return None
-    source = os.path.join(folder, "trivial.c")
+    source = os.path.join(folder, name + ".c")
     with open(source, "w") as f:
         f.write(TRIVIAL_PROGRAM)
-    binary = os.path.join(folder, "trivial")
+    binary = os.path.join(folder, name)
     if subprocess.run([cc, "-O2", "-static", "-o", binary, source],
                       capture_output=True).returncode != 0:
         return None
-    return Program("trivial program", [binary, str(frame_bytes)], dict(env), b"\n", [])
+    return Program(name + " program", [binary, str(frame_bytes)], dict(env), b"\n", [])
 
 
 def needs_loader(path):
@@ -326,6 +327,7 @@ def main():
         if not os.access(path, os.X_OK):
             fail("%s is not an executable; build it first" % path)
 
+    notes = []
     folder = tempfile.mkdtemp(prefix="zine80-bench.")
     try:
         raw_path = os.path.join(folder, "issue.raw")
@@ -352,13 +354,25 @@ def main():
                         [b"/"] + [bytes([c]) for c in FIND_WORD.encode()] + [b"\r"])
 
         figures = []
-        trivial = trivial_program(folder, zine80.first_frame()[1], base)
-        starts = first_frames_ms([zine80, lessp] + ([trivial] if trivial else []))
+        frame_bytes = zine80.first_frame()[1]
+        trivial = trivial_program(folder, frame_bytes, base)
+        # The same program on musl, where musl-gcc is installed: how much of
+        # a start is the C library's own (glibc's static start asks the
+        # processor about itself some forty times, each a trap on a virtual
+        # machine).
+        small_libc = trivial and trivial_program(folder, frame_bytes, base, ("musl-gcc",),
+                                                 "trivial-musl")
+        extra = [p for p in (trivial, small_libc) if p]
+        starts = first_frames_ms([zine80, lessp] + extra)
         figures.append(("start to first frame", starts[0], starts[1], "ms", 0.35))
         if trivial:
             # The same starts less what starting costs any program.
             figures.append(("start beyond a trivial program's (%.2f ms)" % starts[2],
                             starts[0] - starts[2], starts[1] - starts[2], "ms", 0.35))
+        if small_libc:
+            notes.append("a trivial static program starts in %.2f ms with glibc, %.2f ms with "
+                         "musl (%.2f x less's start)" % (starts[2], starts[3],
+                                                         starts[3] / starts[1]))
         for label, measure, unit, target in (
                 ("bytes per Down (1,100)", lambda p: p.per_key(DOWN, DOWNS), "B", 0.8),
                 ("bytes per PgDn (45)", lambda p: p.per_key(PGDN, PGDNS), "B", 0.95),
@@ -407,6 +421,8 @@ def main():
     print("|" + line + "|")
     for r in rows:
         print("| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |")
+    for note in notes:
+        print(note)
 
 
 if __name__ == "__main__":
