@@ -2,7 +2,8 @@
 // the studio page (studio.js). The page puts the files a command reads into
 // the program's memory file system (the source under the work's name, the
 // reader and the page to copy), gives the command line, and reads what the
-// command wrote to its two streams. Packing and extracting write to the
+// command wrote to its two streams; and it asks which body line a source
+// line starts, for the live screen's start line. Packing and extracting write to the
 // output stream ("-o -"), so the builder's writing of output files is never
 // reached; --preview is the native builder's alone (the page's PNG is the
 // live screen's picture, which the edition draws with the same renderer).
@@ -34,6 +35,26 @@ void Clear(Stream& s) {
   s = Stream{};
 }
 
+// The `count` arguments standing one after another in `args`, each ended
+// by a NUL.
+std::vector<std::string> Words(const char* args, int count) {
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) {
+    words.emplace_back(args);
+    args += words.back().size() + 1;
+  }
+  return words;
+}
+
+// The command line parsed, or false with its fault on `err`, as zine80-pack
+// tells it.
+bool Parsed(const char* args, int count, PackArguments& arguments, FILE* err) {
+  std::string error;
+  if (ParsePackArguments(Words(args, count), arguments, error)) return true;
+  std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,16 +77,9 @@ EMSCRIPTEN_KEEPALIVE int studio_run(const char* args, int count) {
   FILE* out = open_memstream(&outStream.bytes, &outStream.size);
   FILE* err = open_memstream(&errStream.bytes, &errStream.size);
   if (out == nullptr || err == nullptr) return 1;
-  std::vector<std::string> words;
-  for (int i = 0; i < count; ++i) {
-    words.emplace_back(args);
-    args += words.back().size() + 1;
-  }
   PackArguments arguments;
-  std::string error;
   int status = 0;
-  if (!ParsePackArguments(words, arguments, error)) {
-    std::fprintf(err, "zine80-pack: %s\n", ShownSafely(error).c_str());
+  if (!Parsed(args, count, arguments, err)) {
     status = 2;
   } else if (arguments.action == PackArguments::Action::kHelp) {
     // The studio offers the source options that this builder has.
@@ -79,6 +93,32 @@ EMSCRIPTEN_KEEPALIVE int studio_run(const char* args, int count) {
   std::fclose(out);
   std::fclose(err);
   return status;
+}
+
+// The body line on which source line `sourceLine` (from 1) starts in the
+// issue that the command line (--check, its source options and the input)
+// reads: the reader's start line for the caret on that line, 0 for the
+// header line. -1 when the source does not build; the error stream says
+// why.
+EMSCRIPTEN_KEEPALIVE int studio_body_line(const char* args, int count, int sourceLine) {
+  Clear(outStream);
+  Clear(errStream);
+  FILE* err = open_memstream(&errStream.bytes, &errStream.size);
+  if (err == nullptr) return -1;
+  PackArguments arguments;
+  uint32_t bodyLine = 0;
+  bool found = false;
+  if (Parsed(args, count, arguments, err)) {
+    if (arguments.action != PackArguments::Action::kRun ||
+        arguments.request.mode != PackRequest::Mode::kCheck || sourceLine < 1) {
+      std::fprintf(err, "zine80-pack: the body line is asked of --check and a source line\n");
+    } else {
+      found =
+          BodyLineOfInputLine(arguments.request, static_cast<uint32_t>(sourceLine), bodyLine, err);
+    }
+  }
+  std::fclose(err);
+  return found ? static_cast<int>(bodyLine) : -1;
 }
 
 // The source in the file `name`, written in `encoding`, as UTF-8 on the

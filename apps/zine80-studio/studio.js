@@ -66,8 +66,9 @@
     return {status, out, err};
   }
 
-  // One command line of zine80-pack: its exit status and what it wrote.
-  function run(args) {
+  // `call` given a command line of zine80-pack in the builder's memory (the
+  // arguments one after another, each ended by a NUL, and their count).
+  function withArgs(args, call) {
     const words = args.map((a) => utf8.encode(a));
     const at = builder._malloc(words.reduce((n, w) => n + w.length + 1, 0));
     let p = at;
@@ -76,9 +77,16 @@
       p += w.length;
       builder.HEAPU8[p++] = 0;
     }
-    const status = builder._studio_run(at, args.length);
-    builder._free(at);
-    return streams(status);
+    try {
+      return call(at, args.length);
+    } finally {
+      builder._free(at);
+    }
+  }
+
+  // One command line of zine80-pack: its exit status and what it wrote.
+  function run(args) {
+    return streams(withArgs(args, (at, count) => builder._studio_run(at, count)));
   }
 
   function convert(name, from) {
@@ -185,9 +193,19 @@
     return named.length ? '#' + named.join(',') : '';
   }
 
-  function caretBodyLine() {
+  // The body line on which the caret's source line starts in the issue as
+  // the builder reads the work `name` with the options ticked (wrapping and
+  // {#13} make more body lines of one source line, --title one more before
+  // them); 0 on the header line. Null, with the builder's reason in
+  // `stale`, when it cannot say.
+  function caretBodyLine(name) {
     const line = source.value.slice(0, source.selectionStart).split('\n').length;
-    return /^header: (?!none)/.test(headerLine.textContent) ? line - 1 : line;
+    const args = ['--check'].concat(options(), [name]);
+    const body = withArgs(args, (at, count) => builder._studio_body_line(at, count, line));
+    if (body >= 0) return body;
+    stale.textContent = 'The screen starts at the top: ' + streams(1).err.trim();
+    stale.hidden = false;
+    return null;
   }
 
   // A new page loads in a frame of its own over the one shown, hidden until
@@ -271,7 +289,7 @@
       return;
     }
     stale.hidden = true;
-    startLine = caretBodyLine();
+    startLine = caretBodyLine(name) || 0;
     showPage(page.out, figure);
   }
 

@@ -27,6 +27,9 @@ def main():
         count = b.evaluate(f"{T}.figures().length")
         b.evaluate("(() => { const s = document.getElementById('source'); s.focus(); s.select(); })()")
         b.call("Input.insertText", {"text": demo})
+        # The caret on the header line before the pause ends: the screen
+        # opens at the caret's line, here the first page.
+        b.evaluate("document.getElementById('source').setSelectionRange(0, 0)")
         b.wait_for(f"{T}.figures().length > {count} && {T}.figures()[{count}].shownMs !== null")
         b.wait_for(f"{T}.frame().zine80Test.idle()")
         b.evaluate("(() => { const s = document.getElementById('source'); s.focus(); s.select(); })()")

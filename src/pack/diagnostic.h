@@ -2,6 +2,7 @@
 // stop a pack and the warnings that do not.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +71,17 @@ struct LineMap {
   uint32_t InputLine(size_t documentLine) const {
     if (documentLine < firstInputLine.size()) return firstInputLine[documentLine];
     return static_cast<uint32_t>(documentLine + 1);
+  }
+  // The document line on which input line `inputLine` starts: the first,
+  // from document line `from` on, that starts on it or after it (a line
+  // that wrapping or {#13} breaks starts the first of its pieces). Past the
+  // last input line: one past the last document line mapped.
+  size_t DocumentLine(uint32_t inputLine, size_t from = 0) const {
+    if (firstInputLine.empty()) return std::max<size_t>(from, inputLine > 0 ? inputLine - 1 : 0);
+    from = std::min(from, firstInputLine.size());
+    const auto at = std::lower_bound(firstInputLine.begin() + static_cast<std::ptrdiff_t>(from),
+                                     firstInputLine.end(), inputLine);
+    return static_cast<size_t>(at - firstInputLine.begin());
   }
   // The column of document byte `index`, whose line starts at `lineStart`.
   uint32_t InputColumn(size_t index, size_t lineStart) const {

@@ -376,12 +376,32 @@ int Extract(const PackRequest& r, FILE* out, FILE* err) {
 
 }  // namespace
 
+namespace {
+
+// The document as packing reads it, or false with its faults on `err`.
+bool LoadBuildable(const PackRequest& source, LoadedDocument& d, FILE* err) {
+  return LoadDocument(source, d, err) &&
+         PrintDiagnostics(InputName(source.input), d.diagnostics, err);
+}
+
+}  // namespace
+
 bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err) {
   LoadedDocument d;
-  if (!LoadDocument(source, d, err) ||
-      !PrintDiagnostics(InputName(source.input), d.diagnostics, err))
-    return false;
+  if (!LoadBuildable(source, d, err)) return false;
   document = std::move(d.bytes);
+  return true;
+}
+
+bool BodyLineOfInputLine(const PackRequest& source, uint32_t inputLine, uint32_t& bodyLine,
+                         FILE* err) {
+  LoadedDocument d;
+  if (!LoadBuildable(source, d, err)) return false;
+  // The header line that the title gives stands on no input line.
+  const size_t firstFromInput = source.title ? 1 : 0;
+  const size_t line = d.lines.DocumentLine(inputLine, firstFromInput);
+  // Body line k is document line k with a header line, k - 1 without.
+  bodyLine = static_cast<uint32_t>(d.facts.optionLetter != 0 ? line : line + 1);
   return true;
 }
 

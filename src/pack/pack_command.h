@@ -43,3 +43,12 @@ std::string DefaultViewerPath(const char* argv0);
 // and title) read and checked as packing does it: its faults and warnings
 // go to `err`; false when it cannot be read or has faults.
 bool LoadCheckedDocument(const PackRequest& source, std::vector<uint8_t>& document, FILE* err);
+
+// The body line on which input line `inputLine` (from 1) of source.input
+// starts, read as packing reads it (with its raw, encoding, ascii, plain,
+// wrap and title), counted as the reader's start line counts them: from 1,
+// and 0 for the source's own header line. A header line that the title
+// gives stands on no input line. Past the last input line, one past the
+// last body line. False, with the faults on `err`, as LoadCheckedDocument.
+bool BodyLineOfInputLine(const PackRequest& source, uint32_t inputLine, uint32_t& bodyLine,
+                         FILE* err);

@@ -3,8 +3,10 @@
 native builder and the simulated PC: a source typed with faults gives the
 diagnostics, header and facts of zine80-pack --check, and a click on one
 puts the caret at its place; mended, the live screen equals zine80-sim
---png and its dump; the downloads equal zine80-pack's outputs byte for byte
-(the source what was typed, the PNG --preview's pixels) for the shipped
+--png and its dump, and with each source option opens at the body line
+that the caret's source line starts in the packed issue; the downloads
+equal zine80-pack's outputs byte for byte (the source what was typed, the
+PNG --preview's pixels) for the shipped
 issue's source and the demo's; a file opened in each encoding of the list
 gives what --check --encoding says, and a web page or a reader gives the
 source that --extract gives; the work comes back after a reload; no
@@ -275,6 +277,82 @@ def option_tests(b, workdir):
         for o in ticked:
             b.evaluate(f"document.querySelector('input[data-option=\"{o}\"]').click()")
         settle(b, builds)
+
+
+def marked_lines(count, body):
+    """Source lines 2 to `count`, each opening with its mark "S<n>:" and
+    then `body(n)`, after a header line."""
+    return "# Start lines\n" + "".join(f"S{n}: {body(n)}\n" for n in range(2, count + 1))
+
+
+def word_run(n, count):
+    return " ".join(f"w{n}.{k}" for k in range(count))
+
+
+# The source options, a source for them, the source line the caret is on and
+# whether the lines above it make more body lines than source lines: wrapping
+# and {#13} do, so that the further down the caret, the later the body line
+# it starts.
+START_LINE_CASES = [
+    ("a wrapped plain text", ["--plain", "--wrap"],
+     marked_lines(60, lambda n: word_run(n, 12 + n % 3 * 14)), 31, True),
+    ("markup with {#13}", [],
+     marked_lines(70, lambda n: f"first{{#13}}second{{#13}}third {{b}}{n}{{/b}}" if n < 20 else "one"),
+     25, True),
+    ("a plain text, {#13} only characters", ["--plain"],
+     marked_lines(70, lambda n: "first{#13}second" if n < 20 else "one"), 25, False),
+    ("--ascii", ["--ascii"], marked_lines(70, lambda n: f"\u201cquoted\u201d \u2014 {n}"), 40, False),
+]
+
+
+def body_line_packed(exe, text, caret_line, workdir):
+    """The body line that the caret's source line starts in the document
+    that zine80-pack packed into `exe`, found by the line's mark (0 on the
+    header line)."""
+    if caret_line == 1:
+        return 0
+    out = pack(["--extract", "--raw", exe, "-o", "-"], workdir)
+    assert out.returncode == 0, out.stderr
+    document = out.stdout.split(b"\r")
+    mark = text.split("\n")[caret_line - 1].split(" ", 1)[0].encode()
+    starts = [i for i, line in enumerate(document) if line.startswith(mark + b" ")]
+    assert len(starts) == 1, f"{mark} starts {starts}"
+    return starts[0]  # document line k is body line k below a header line
+
+
+def start_line_tests(b, workdir):
+    """With every source option the screen opens at the body line of the
+    caret's source line as zine80-pack packs the source, as zine80-sim
+    --line shows it."""
+    offered = b.evaluate("Array.from(document.querySelectorAll('input[data-option]'))"
+                         ".filter((c) => !c.parentElement.hidden).map((c) => c.dataset.option)")
+    for what, options, text, caret_line, breaks in START_LINE_CASES:
+        if any(o not in offered for o in options):
+            print(f"note: the studio has no {options}, so {what} is not tried")
+            continue
+        for o in options:
+            builds = b.evaluate(f"{T}.figures().length")
+            b.evaluate(f"document.querySelector('input[data-option=\"{o}\"]').click()")
+            settle(b, builds)
+        with open(os.path.join(workdir, "start.txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+        exe = os.path.join(workdir, "start")
+        out = pack(options + ["start.txt", "-o", exe], workdir)
+        check(out.returncode == 0, f"{what}: zine80-pack refuses it: {out.stderr}")
+        lines = text.split("\n")
+        for source_line in (1, caret_line):
+            body_line = body_line_packed(exe, text, source_line, workdir)
+            if source_line > 1:
+                check((body_line > source_line - 1) == breaks,
+                      f"{what}: source line {source_line} is body line {body_line}")
+            caret = sum(len(line) + 1 for line in lines[:source_line - 1])
+            type_source(b, text, caret)
+            screen_equals_simulator(b, exe, workdir, f"{what}, the caret on source line {source_line}",
+                                    line=body_line)
+        for o in options:
+            builds = b.evaluate(f"{T}.figures().length")
+            b.evaluate(f"document.querySelector('input[data-option=\"{o}\"]').click()")
+            settle(b, builds)
 
 
 def simulate(exe, keys, words, workdir, line=0, adapter="vga"):
@@ -551,7 +629,7 @@ def main():
             check(b.evaluate("document.getElementById('source').value") ==
                   open(os.path.join(SOURCE_DIR, "apps", "zine80-studio", "new-issue.txt"),
                        encoding="utf-8").read(), "a first start opens the new issue's template")
-            for part in (diagnostics_tests, option_tests, focus_tests, download_tests, open_tests, works_tests):
+            for part in (diagnostics_tests, option_tests, start_line_tests, focus_tests, download_tests, open_tests, works_tests):
                 part(b, workdir)
             layout_tests(b)
             storage_tests(b)
