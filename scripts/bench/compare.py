@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
 def trivial_program(folder, frame_bytes, env, compilers=("cc", "gcc", "clang"), name="trivial"):
     """TRIVIAL_PROGRAM built static in `folder` by the first of `compilers`
     found, or None without one that can link statically."""
-    cc = next((shutil.which(c) for c in compilers if shutil.which(c)), None)
+    cc = next(filter(None, map(shutil.which, compilers)), None)
     if cc is None:
         return None
     source = os.path.join(folder, name + ".c")
